@@ -1,0 +1,14 @@
+#pragma once
+// Code page 949 (Korean) text, the encoding of every game text.
+
+#include <string>
+
+bool IsDBCSLeadByte(unsigned char c);  // 0x81..0xFE
+// Conversions through iconv; invalid input returns false (out holds what converted before it).
+bool Cp949ToUtf8(const std::string& in, std::string& out);
+bool Utf8ToCp949(const std::string& in, std::string& out);
+bool Cp949ToUtf16(const std::string& in, std::u16string& out);
+bool Utf16ToCp949(const std::u16string& in, std::string& out);
+// Convenience forms that return what converted.
+std::string Cp949(const std::string& utf8);
+std::string Utf8(const std::string& cp949);

@@ -1,0 +1,13 @@
+#pragma once
+// Program resources embedded into the executable at build time, found by type and id.
+
+#include <cstddef>
+#include <cstdint>
+
+struct ResourceData {
+    const uint8_t* pData;
+    size_t nSize;
+};
+
+// Null pData when there is no such resource.
+ResourceData FindResourceData(const char* type, int id);
