@@ -1,0 +1,51 @@
+#pragma once
+// The four side planes of the current view. Map objects test their boxes against it before they
+// insert themselves into the render list; distance is culled by the view-distance table instead,
+// so there are no near and far planes.
+
+#include "shell/gfx/Math3D.h"
+
+struct FrustumPlane {
+    D3DVECTOR n;  // points into the frustum
+    float d;      // a point p is inside when n . p + d >= 0
+};
+
+class CFrustum {
+public:
+    enum { PLANE_LEFT, PLANE_RIGHT, PLANE_TOP, PLANE_BOTTOM };
+    enum { CORNER_TOP_LEFT, CORNER_TOP_RIGHT, CORNER_BOTTOM_LEFT, CORNER_BOTTOM_RIGHT };
+    static constexpr float FAR_DISTANCE = 3000.0f;
+
+    // Starts from the start-up camera's projection (45 degrees, 0.75, 10, 3000) and an identity view.
+    CFrustum();
+    virtual ~CFrustum() = default;
+
+    // The view as the device and the camera hold it: projection and view transforms, camera eye.
+    void Init(const D3DMATRIX& projection, const D3DMATRIX& view, const D3DVECTOR& cameraEye);
+    // A turned or zoomed camera: the corner directions follow the new view.
+    void UpdateFromView(const D3DMATRIX& view);
+    // Every world frame: moves the frustum to the camera's eye without turning it.
+    void Update(const D3DVECTOR& cameraEye);
+    void ComputeFarCorners(const D3DVECTOR& cameraEye);
+    void BuildPlanes(const D3DVECTOR& cameraEye);
+
+    // 1 when the box may be visible, 0 when it lies wholly outside one side plane. corners are the
+    // box's 8 points; leftRight[0..3] are tested against the left plane and [4..7] the right one,
+    // topBottom[4..7] against the top and [0..3] the bottom.
+    int IsBoxVisible(const D3DVECTOR corners[8], const int leftRight[8], const int topBottom[8]) const;
+
+    const FrustumPlane& GetPlane(int i) const { return m_Planes[i]; }
+    const D3DVECTOR& GetFarCorner(int i) const { return m_vFarCorners[i]; }
+    const D3DVECTOR& GetEye() const { return m_vEye; }
+
+private:
+    FrustumPlane m_Planes[4];
+    D3DMATRIX m_matView;
+    D3DMATRIX m_matInvView;
+    D3DVECTOR m_vEye;
+    D3DVECTOR m_vCornerDirView[4];
+    D3DVECTOR m_vFarCorners[4];
+    D3DVECTOR m_vCornerDirWorld[4];
+};
+
+extern CFrustum* g_pFrustum;

@@ -1,0 +1,152 @@
+#include "shell/gfx/RenderList.h"
+
+#include "platform/random.h"
+#include "world/objects/WorldObject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Placed : CWorldObject {
+    int order = 0;  // insertion order
+};
+
+std::vector<std::string> s_log;
+void RecordLog(const char* text)
+{
+    s_log.emplace_back(text);
+}
+
+class RenderListTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        s_log.clear();
+        CRenderList::SetLogFunction(RecordLog);
+        list = std::make_unique<CRenderList>();
+    }
+    void TearDown() override { CRenderList::SetLogFunction(nullptr); }
+
+    CWorldObject* Make(float z, float x)
+    {
+        auto p = std::make_unique<Placed>();
+        p->m_matWorld._43 = z;
+        p->m_matWorld._41 = x;
+        p->order = int(objects.size());
+        objects.push_back(std::move(p));
+        return objects.back().get();
+    }
+    int OrderOf(const CWorldObject* o) const
+    {
+        return static_cast<const Placed*>(o)->order;
+    }
+    std::vector<int> Walk() const
+    {
+        std::vector<int> out;
+        list->ForEach([&](CWorldObject* o) { out.push_back(OrderOf(o)); });
+        return out;
+    }
+
+    std::unique_ptr<CRenderList> list;
+    std::vector<std::unique_ptr<Placed>> objects;
+};
+
+}  // namespace
+
+TEST_F(RenderListTest, OrderAndTieRules)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> zx;  // inserted in this order
+        std::vector<int> expected;                // insertion indices far to near
+    };
+    const Case cases[] = {
+        {"far to near", {{10, 0}, {30, 0}, {20, 0}}, {1, 2, 0}},
+        {"equal z: x rising", {{7, 5}, {7, 3}}, {1, 0}},
+        {"equal z and x: later first", {{7, 5}, {7, 3}, {7, 3}}, {2, 1, 0}},
+        {"new nearest goes last", {{50, 0}, {40, 0}, {-5, 9}}, {0, 1, 2}},
+        {"new farthest becomes head", {{10, 0}, {20, 0}, {1e6f, 0}}, {2, 1, 0}},
+        {"mixed", {{5, 1}, {5, -1}, {9, 4}, {5, 1}, {-3, 0}, {9, 2}}, {5, 2, 1, 3, 0, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->Reset();
+        objects.clear();
+        for (auto [z, x] : c.zx) ASSERT_EQ(list->Insert(Make(z, x)), 1);
+        EXPECT_EQ(list->GetCount(), int(c.zx.size()));
+        EXPECT_EQ(Walk(), c.expected);
+    }
+}
+
+// Random depths against a reference sort of the same rule.
+TEST_F(RenderListTest, MatchesReferenceOrder)
+{
+    SRand(1234);
+    for (int i = 0; i < 600; ++i) Make(float(Rand() % 40), float(Rand() % 5));
+    for (auto& p : objects) ASSERT_EQ(list->Insert(p.get()), 1);
+    std::vector<const Placed*> ref;
+    for (auto& p : objects) ref.push_back(p.get());
+    std::sort(ref.begin(), ref.end(), [](const Placed* a, const Placed* b) {
+        float az = a->m_matWorld._43, bz = b->m_matWorld._43;
+        if (az != bz) return az > bz;
+        float ax = a->m_matWorld._41, bx = b->m_matWorld._41;
+        if (ax != bx) return ax < bx;
+        return a->order > b->order;
+    });
+    std::vector<int> expected;
+    for (const Placed* p : ref) expected.push_back(p->order);
+    EXPECT_EQ(Walk(), expected);
+
+    // The previous links agree with the next links.
+    int node = list->GetHead(), prevNode = -1;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        ASSERT_GE(node, 0);
+        prevNode = node;
+        node = list->GetNext(node);
+    }
+    EXPECT_EQ(node, -1);
+    EXPECT_GE(prevNode, 0);
+}
+
+TEST_F(RenderListTest, NullAndResetMakesHead)
+{
+    EXPECT_EQ(list->Insert(nullptr), 0);
+    EXPECT_EQ(list->GetCount(), 0);
+    list->Insert(Make(100, 0));
+    list->Insert(Make(200, 0));
+    list->Reset();
+    EXPECT_EQ(list->GetCount(), 0);
+    CWorldObject* nearOne = Make(-50, 0);
+    ASSERT_EQ(list->Insert(nearOne), 1);
+    EXPECT_EQ(list->GetObject(list->GetHead()), nearOne);
+    EXPECT_EQ(Walk(), std::vector<int>{2});
+}
+
+TEST_F(RenderListTest, OverflowDropsAndLogsOncePerFrame)
+{
+    for (int i = 0; i < CRenderList::MAX_ENTRIES; ++i) Make(float(i % 97), 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        s_log.clear();
+        list->Reset();
+        for (int i = 0; i < CRenderList::MAX_ENTRIES; ++i)
+            ASSERT_EQ(list->Insert(objects[i].get()), 1) << "insertion " << i + 1;
+        EXPECT_TRUE(s_log.empty());
+        CWorldObject* extra = Make(1e9f, 0);
+        EXPECT_EQ(list->Insert(extra), 0);  // the 5000th
+        EXPECT_EQ(list->Insert(extra), 0);
+        EXPECT_EQ(list->Insert(Make(-1e9f, 0)), 0);
+        EXPECT_EQ(list->GetCount(), CRenderList::MAX_ENTRIES);
+        ASSERT_EQ(s_log.size(), 1u);
+        EXPECT_EQ(s_log[0], "Sorting Count\xB8\xA6 \xB3\xD1\xBE\xEE\xBC\xB9\xB4\xD9.\n");
+        bool dropped = true;
+        list->ForEach([&](CWorldObject* o) { dropped = dropped && o != extra; });
+        EXPECT_TRUE(dropped);
+        objects.resize(CRenderList::MAX_ENTRIES);
+    }
+}
