@@ -4,6 +4,9 @@
 #include <string>
 
 bool IsDBCSLeadByte(unsigned char c);  // 0x81..0xFE
+// ASCII letters lowered; the trail byte of a double-byte character is left alone (trail bytes can
+// look like ASCII letters). For case-insensitive names: file names, profile sections and keys.
+std::string FoldAsciiCase(const std::string& text);
 // Conversions through iconv; invalid input returns false (out holds what converted before it).
 bool Cp949ToUtf8(const std::string& in, std::string& out);
 bool Utf8ToCp949(const std::string& in, std::string& out);

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/cp949.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,36 +14,20 @@
 
 namespace {
 
-// ASCII-only folding that leaves the trail byte of a code page 949 pair alone: trail bytes can be
-// ASCII letters, and folding them would make two different Hangul names equal.
-std::string FoldName(const std::string& name)
-{
-    std::string folded(name);
-    for (size_t i = 0; i < folded.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(folded[i]);
-        if (c >= 0x81 && c <= 0xFE) {
-            ++i;
-            continue;
-        }
-        if (c >= 'A' && c <= 'Z') folded[i] = char(c - 'A' + 'a');
-    }
-    return folded;
-}
-
 struct DirListing {
     // folded name -> the real names that fold to it, sorted so the pick is stable
     std::unordered_map<std::string, std::vector<std::string>> m_names;
 
     void Add(const std::string& name)
     {
-        auto& v = m_names[FoldName(name)];
+        auto& v = m_names[FoldAsciiCase(name)];
         auto it = std::lower_bound(v.begin(), v.end(), name);
         if (it == v.end() || *it != name) v.insert(it, name);
     }
     // The exact name when present, otherwise the first case-insensitive match; empty when none.
     std::string Find(const std::string& name) const
     {
-        auto it = m_names.find(FoldName(name));
+        auto it = m_names.find(FoldAsciiCase(name));
         if (it == m_names.end()) return {};
         const auto& v = it->second;
         if (std::binary_search(v.begin(), v.end(), name)) return name;
