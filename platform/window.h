@@ -6,6 +6,8 @@
 #include "platform/wintypes.h"
 #include "platform/winmsg.h"
 
+#include <string>
+
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void (*TIMERPROC)(HWND, UINT, uintptr_t, DWORD);
 
@@ -41,6 +43,23 @@ constexpr int SM_CYDOUBLECLK = 37;
 constexpr int GWLP_WNDPROC = -4;
 constexpr int GWLP_USERDATA = -21;
 constexpr int GWLP_ID = -12;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+// CreateWindowEx position that asks for a centred top-level window.
+constexpr int CW_USEDEFAULT = int(0x80000000u);
+
+// WM_CREATE's lParam.
+struct CREATESTRUCT {
+    void* lpCreateParams;
+    void* hInstance;
+    uintptr_t hMenu;
+    HWND hwndParent;
+    int cy, cx, y, x;
+    LONG style;
+    const char* lpszName;
+    const char* lpszClass;
+    DWORD dwExStyle;
+};
 
 struct WNDCLASSEX {
     UINT cbSize;
@@ -88,6 +107,11 @@ BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 
+// TranslateMessage makes WM_CHAR for the control keys (Backspace 8, Tab 9, Enter 13, Esc 27,
+// Ctrl+letter 1-26); printable characters come from the desktop's text input, which is on only
+// while a window other than the main window has the focus. SendMessage and the window calls are
+// for the main thread; PostMessage, PostQuitMessage and IsWindow work from any thread.
+
 // Timers: the callback runs on the main thread from the message loop; setting an id again restarts it.
 uintptr_t SetTimer(HWND hwnd, uintptr_t id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, uintptr_t id);
@@ -106,6 +130,11 @@ LRESULT SendCopyData(HWND target, HWND from, const COPYDATASTRUCT* data);
 // returning true swallows it.
 typedef bool (*KEYFILTERPROC)(int vk, bool down, bool altDown);
 void SetKeyFilter(KEYFILTERPROC filter);
+
+// Input-method composition (code page 949) open in the focused window, empty when none; cancelling
+// drops it and the focused window gets WM_IME_ENDCOMPOSITION.
+std::string GetImeComposition();
+void CancelImeComposition();
 
 // Opens a web address with the desktop's opener (one argument, no shell).
 BOOL ShellOpen(const char* url);

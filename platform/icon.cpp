@@ -1,0 +1,6 @@
+#include "platform/windowinternal.h"
+
+bool SetWindowIconFromFile(SDL_Window*, const char*)
+{
+    return false;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The layer's own window classes ("edit", "RichEdit20A", ...): each control file adds its row to
+// the table in platform/winclass.cpp; the registry registers them on first use. Class names
+// compare case-insensitively, as on Windows ("EDIT" and "edit" are one class).
+
+#include "platform/window.h"
+
+#include <span>
+
+struct BUILTINCLASS {
+    const char* pszName;
+    UINT uStyle;
+    WNDPROC pfnWndProc;
+};
+
+std::span<const BUILTINCLASS> GetBuiltinClasses();
