@@ -41,10 +41,22 @@ public:
     {
         std::string path = Normalise(gamePath);
         if (path.empty()) return path;
+        bool bAllCached = true;
+        std::string result = ResolveOnce(path, false, bAllCached);
+        // A name found only in the cache may have gone (replaced by one of another case, say):
+        // when it is not there any more, resolve again from fresh listings.
+        struct stat st {};
+        if (bAllCached && lstat(result.c_str(), &st) != 0) result = ResolveOnce(path, true, bAllCached);
+        return result;
+    }
 
+    // bAllCached comes back true when every component was found in a cached listing.
+    std::string ResolveOnce(const std::string& path, bool bFresh, bool& bAllCached)
+    {
         bool bAbsolute = path[0] == '/';
         std::string base = bAbsolute ? "/" : CurrentDir();
         std::string result = bAbsolute ? "/" : "";
+        bAllCached = true;
 
         std::lock_guard<std::mutex> lock(m_mutex);
         bool bExisting = true;  // once a component is missing, nothing below it can exist
@@ -62,10 +74,11 @@ public:
 
             std::string real = comp;
             if (bExisting && comp != "." && comp != "..") {
-                real = Lookup(Join(base, result), comp);
+                real = Lookup(Join(base, result), comp, bFresh, bAllCached);
                 if (real.empty()) {
                     real = comp;
                     bExisting = false;
+                    bAllCached = false;
                 }
             }
             if (!result.empty() && result.back() != '/') result += '/';
@@ -138,15 +151,16 @@ private:
         return true;
     }
 
-    // Caller holds m_mutex.
-    std::string Lookup(const std::string& dir, const std::string& comp)
+    // Caller holds m_mutex. bFromCache is cleared when the directory had to be read.
+    std::string Lookup(const std::string& dir, const std::string& comp, bool bFresh, bool& bFromCache)
     {
         auto it = m_dirs.find(dir);
-        if (it != m_dirs.end()) {
+        if (it != m_dirs.end() && !bFresh) {
             std::string real = it->second.Find(comp);
             if (!real.empty()) return real;
         }
         // A miss (or no listing yet): read the directory afresh.
+        bFromCache = false;
         DirListing listing;
         if (!ReadDir(dir, listing)) {
             if (it != m_dirs.end()) m_dirs.erase(it);

@@ -78,6 +78,15 @@ TEST_F(FilesTest, FileMadeAfterTheListingIsFoundOnTheMiss)
     EXPECT_TRUE(FileExists("effectdata\\LATE.dat"));
 }
 
+TEST_F(FilesTest, FileReplacedUnderAnotherCaseIsFoundAgain)
+{
+    ASSERT_EQ(ResolvePath("effectdata\\heal.dat"), "EffectData/Heal.dat");  // now cached
+    std::filesystem::rename("EffectData/Heal.dat", "EffectData/HEAL.DAT");  // as an updater might
+    EXPECT_EQ(ResolvePath("effectdata\\heal.dat"), "EffectData/HEAL.DAT");
+    ASSERT_TRUE(WriteWholeFile("EffectData\\Heal.dat", "v2", 2));
+    EXPECT_EQ(CountEntries("EffectData"), 1u);
+}
+
 TEST_F(FilesTest, ExactNameWinsOverCaseVariants)
 {
     MakeRaw("Pair/a.txt", "lower");
