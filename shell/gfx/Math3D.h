@@ -3,77 +3,9 @@
 // multiplied from the left (p' = p x M, translation in _41.._43), 3-vectors, quaternions stored
 // w, x, y, z, and the light and material records of the device. No allocation anywhere.
 
+#include "platform/d3dtypes.h"
+
 #include <cstdint>
-
-typedef int32_t HRESULT;
-#ifndef S_OK
-#define S_OK ((HRESULT)0)
-#endif
-#ifndef E_INVALIDARG
-#define E_INVALIDARG ((HRESULT)0x80070057)
-#endif
-
-struct D3DVECTOR {
-    float x, y, z;
-};
-
-struct D3DMATRIX {
-    union {
-        struct {
-            float _11, _12, _13, _14;
-            float _21, _22, _23, _24;
-            float _31, _32, _33, _34;
-            float _41, _42, _43, _44;
-        };
-        float m[4][4];
-    };
-};
-
-// Stored as w, x, y, z (the scene model files depend on this order).
-struct QUATERNION {
-    float w, x, y, z;
-};
-
-struct D3DCOLORVALUE {
-    float r, g, b, a;
-};
-
-enum D3DLIGHTTYPE : int32_t {
-    D3DLIGHT_POINT = 1,
-    D3DLIGHT_SPOT = 2,
-    D3DLIGHT_DIRECTIONAL = 3,
-};
-
-struct D3DLIGHT7 {
-    D3DLIGHTTYPE dltType;
-    D3DCOLORVALUE dcvDiffuse;
-    D3DCOLORVALUE dcvSpecular;
-    D3DCOLORVALUE dcvAmbient;
-    D3DVECTOR dvPosition;
-    D3DVECTOR dvDirection;
-    float dvRange;
-    float dvFalloff;
-    float dvAttenuation0;
-    float dvAttenuation1;
-    float dvAttenuation2;
-    float dvTheta;
-    float dvPhi;
-};
-
-// 68 bytes; "Material.lst" is 256 of these back to back.
-struct D3DMATERIAL7 {
-    D3DCOLORVALUE dcvDiffuse;
-    D3DCOLORVALUE dcvAmbient;
-    D3DCOLORVALUE dcvSpecular;
-    D3DCOLORVALUE dcvEmissive;
-    float dvPower;
-};
-
-static_assert(sizeof(D3DVECTOR) == 12);
-static_assert(sizeof(D3DMATRIX) == 64);
-static_assert(sizeof(QUATERNION) == 16);
-static_assert(sizeof(D3DLIGHT7) == 104);
-static_assert(sizeof(D3DMATERIAL7) == 68);
 
 // sqrt(FLT_MAX): the largest light range the device accepts.
 extern const float D3DLIGHT_RANGE_MAX;
