@@ -118,10 +118,10 @@ using Clock = std::chrono::steady_clock;
 int PollTimeout(bool bInfinite, Clock::time_point deadline)
 {
     if (bInfinite) return -1;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up, so a wait never ends early.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return 0;
-    // Round up so a wait never returns early.
-    return left > 0x7FFFFFFF ? 0x7FFFFFFF : int(left) + 1;
+    return left > 0x7FFFFFFF ? 0x7FFFFFFF : int(left);
 }
 
 bool PollReadable(std::vector<pollfd>& fds, int timeout)
@@ -131,7 +131,11 @@ bool PollReadable(std::vector<pollfd>& fds, int timeout)
     do {
         r = poll(fds.data(), fds.size(), timeout);
     } while (r < 0 && errno == EINTR);
-    return r >= 0;
+    if (r < 0) return false;
+    // A closed or broken descriptor would otherwise wake the wait again and again.
+    for (const auto& p : fds)
+        if (p.revents & (POLLNVAL | POLLERR)) return false;
+    return true;
 }
 
 // Wait any: the lowest signalled index wins; an auto-reset event must be taken, and another
