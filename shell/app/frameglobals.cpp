@@ -1,0 +1,3 @@
+#include "shell/app/frameglobals.h"
+
+DWORD g_dwFrameTime = 0;
