@@ -28,7 +28,9 @@ constexpr const char* MAP_INFO_FILE = "MapInfoFile_TS.mif";
 constexpr size_t MONSTER_INFO_SIZE = 143;
 constexpr size_t CHARACTER_KIND_INFO_SIZE = 14;
 constexpr size_t NPC_KIND_INFO_SIZE = 13;
-constexpr size_t MAP_INFO_SIZE = 51;
+// A map record's fixed fields (names, music, lighting, weather, combat flag, two values and the
+// warp count) take 54 bytes; its warps follow.
+constexpr size_t MAP_INFO_SIZE = 54;
 constexpr size_t WARP_INFO_SIZE = 7;
 
 // Fixed-size names of the files are kept one byte longer, so a name that fills its field is
