@@ -177,8 +177,8 @@ bool ParseServerAddress(const std::string& text, char (&szOut)[16])
 
 int MapSet::GetWarpCount(int nMap) const
 {
-    if (nMap < 0 || size_t(nMap) >= warps.size()) return 0;
-    return int(warps[size_t(nMap)].size());
+    if (nMap < 0 || size_t(nMap) >= m_warps.size()) return 0;
+    return int(m_warps[size_t(nMap)].size());
 }
 
 CConfig::CConfig()
@@ -348,10 +348,10 @@ int CConfig::LoadMapInfo(const std::vector<uint8_t>& data)
             break;
         }
         MapSet& set = sets[s];
-        set.maps.resize(nMaps);
-        set.warps.resize(nMaps);
+        set.m_maps.resize(nMaps);
+        set.m_warps.resize(nMaps);
         for (uint32_t m = 0; bOk && m < nMaps; ++m) {
-            MapInfo& info = set.maps[m];
+            MapInfo& info = set.m_maps[m];
             ReadName(r, info.szBaseName);
             ReadName(r, info.szDisplayName);
             info.wMusic = r.U16();
@@ -365,8 +365,8 @@ int CConfig::LoadMapInfo(const std::vector<uint8_t>& data)
                 bOk = false;
                 break;
             }
-            set.warps[m].resize(nWarps);
-            for (WarpInfo& w : set.warps[m]) {
+            set.m_warps[m].resize(nWarps);
+            for (WarpInfo& w : set.m_warps[m]) {
                 w.byTargetRegion = r.U8();
                 w.byTargetMap = r.U8();
                 w.wTargetCellX = r.U16();
@@ -419,13 +419,13 @@ const MapInfo* CConfig::GetMapInfo(int nRegion, int nMap) const
 {
     if (nRegion < 0 || nRegion >= CONFIG_MAP_SET_COUNT) return nullptr;
     const MapSet& set = m_aMapSets[nRegion];
-    return nMap >= 0 && nMap < set.GetMapCount() ? &set.maps[size_t(nMap)] : nullptr;
+    return nMap >= 0 && nMap < set.GetMapCount() ? &set.m_maps[size_t(nMap)] : nullptr;
 }
 
 const WarpInfo* CConfig::GetWarpInfo(int nRegion, int nMap, int nWarp) const
 {
     if (!GetMapInfo(nRegion, nMap)) return nullptr;
-    const auto& warps = m_aMapSets[nRegion].warps[size_t(nMap)];
+    const auto& warps = m_aMapSets[nRegion].m_warps[size_t(nMap)];
     return nWarp >= 1 && size_t(nWarp) <= warps.size() ? &warps[size_t(nWarp - 1)] : nullptr;
 }
 

@@ -93,10 +93,10 @@ struct WarpInfo {
 
 // The maps of one region with the warp list of each map.
 struct MapSet {
-    std::vector<MapInfo> maps;
-    std::vector<std::vector<WarpInfo>> warps;  // warps[map][warp number - 1]
+    std::vector<MapInfo> m_maps;
+    std::vector<std::vector<WarpInfo>> m_warps;  // m_warps[map][warp number - 1]
 
-    int GetMapCount() const { return int(maps.size()); }
+    int GetMapCount() const { return int(m_maps.size()); }
     int GetWarpCount(int nMap) const;
 };
 
