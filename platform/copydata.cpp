@@ -202,7 +202,9 @@ bool IsRemoteWindow(HWND hwnd)
 HWND FindWindow(const char* className, const char* title)
 {
     if (HWND local = FindLocalWindow(className, title)) return local;
-    if (!title || !*title) return nullptr;
+    // Another process is asked by title only (the channel does not carry the class), and never
+    // when the title's socket is this process's own.
+    if (className || !title || !*title || FindLocalWindow(nullptr, title)) return nullptr;
     int fd = ConnectTo(title);
     if (fd < 0) return nullptr;
     close(fd);

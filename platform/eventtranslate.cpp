@@ -1,6 +1,6 @@
 #include "platform/eventtranslate.h"
 
-#include <iconv.h>
+#include "platform/cp949.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,30 +98,25 @@ size_t Utf8Length(unsigned char c)
 
 size_t Cp949Length(unsigned char c)
 {
-    return c >= 0x81 && c <= 0xFE ? 2 : 1;
+    return IsDBCSLeadByte(c) ? 2 : 1;
 }
 
-// Converts one character at a time, so one that does not convert is left out and the rest comes.
-std::string ConvertByCharacter(const char* to, const char* from, const char* text, size_t (*charLength)(unsigned char))
+// Converts the whole text; when some character does not convert, goes one character at a time so
+// only that one is left out.
+std::string ConvertLeavingOut(bool (*convert)(const std::string&, std::string&), const char* text,
+                              size_t (*charLength)(unsigned char))
 {
     std::string out;
     if (!text) return out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1)) return out;
-    size_t len = std::strlen(text);
-    for (size_t i = 0; i < len;) {
-        size_t n = std::min(charLength(static_cast<unsigned char>(text[i])), len - i);
-        char inBuf[4];
-        std::memcpy(inBuf, text + i, n);
-        char outBuf[8];
-        char* pIn = inBuf;
-        char* pOut = outBuf;
-        size_t inLeft = n, outLeft = sizeof(outBuf);
-        if (iconv(cd, &pIn, &inLeft, &pOut, &outLeft) != size_t(-1)) out.append(outBuf, size_t(pOut - outBuf));
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string in(text);
+    if (convert(in, out)) return out;
+    out.clear();
+    std::string one;
+    for (size_t i = 0; i < in.size();) {
+        size_t n = std::min(charLength(static_cast<unsigned char>(in[i])), in.size() - i);
+        if (convert(in.substr(i, n), one)) out += one;
         i += n;
     }
-    iconv_close(cd);
     return out;
 }
 
@@ -150,12 +145,12 @@ const KEYMAPENTRY* FindKeyByVirtualKey(int vk)
 
 std::string Utf8TextToCp949(const char* utf8)
 {
-    return ConvertByCharacter("CP949", "UTF-8", utf8, Utf8Length);
+    return ConvertLeavingOut(Utf8ToCp949, utf8, Utf8Length);
 }
 
 std::string Cp949TextToUtf8(const char* cp949)
 {
-    return ConvertByCharacter("UTF-8", "CP949", cp949, Cp949Length);
+    return ConvertLeavingOut(Cp949ToUtf8, cp949, Cp949Length);
 }
 
 void CEventTranslator::SetWindow(int x, int y, int width, int height, bool dblClks)

@@ -41,7 +41,9 @@ struct CMessageLoop {
     std::deque<SDL_Event> injected;
     bool bQuit = false;
     int nQuitCode = 0;
-    // Main thread only.
+    // Main thread only. Events wait raw and are translated when the loop reaches them, so the
+    // focus and text-input state they meet is the one left by the messages before them.
+    std::deque<std::pair<SDL_Event, bool>> raw;  // event, injected
     std::deque<QUEUEDINPUT> input;
     std::vector<TIMER> timers;
     uintptr_t nNextThreadTimer = 0x7FFF0000;
@@ -108,7 +110,7 @@ void ProcessEvent(const SDL_Event& ev, bool injected)
 
 bool HasMessage(CMessageLoop& l)
 {
-    if (!l.posted.empty() || l.bQuit || !l.input.empty()) return true;
+    if (!l.posted.empty() || l.bQuit || !l.input.empty() || !l.raw.empty()) return true;
     DWORD now = GetTickCount();
     return std::any_of(l.timers.begin(), l.timers.end(), [now](const TIMER& t) { return IsDue(t, now); });
 }
@@ -124,11 +126,11 @@ void PumpEvents()
         injected.swap(l.injected);
     }
     for (const SDL_Event& ev : injected)
-        ProcessEvent(ev, true);
+        l.raw.push_back({ev, true});
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev))
-            ProcessEvent(ev, false);
+            l.raw.push_back({ev, false});
     }
     PollCopyData();
 }
@@ -233,7 +235,17 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
             return TRUE;
         }
     }
-    for (auto it = l.input.begin(); it != l.input.end();) {
+    for (auto it = l.input.begin();;) {
+        if (it == l.input.end()) {
+            if (l.raw.empty()) break;
+            // Translate the next event only now; the iterator is re-found after the append.
+            size_t seen = size_t(it - l.input.begin());
+            auto [ev, injected] = l.raw.front();
+            l.raw.pop_front();
+            ProcessEvent(ev, injected);
+            it = l.input.begin() + std::ptrdiff_t(seen);
+            continue;
+        }
         HWND target = ResolveTarget(it->msg.target);
         if (!target) {
             it = l.input.erase(it);

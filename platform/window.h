@@ -122,7 +122,9 @@ int16_t GetKeyState(int vk);
 BOOL GetCursorPos(POINT* pt);  // in the game window's coordinates
 
 // Updater handshake: find a window by its title, in this process or another, and hand it bytes
-// as WM_COPYDATA (the receiver's procedure sees lParam = const COPYDATASTRUCT*).
+// as WM_COPYDATA (the receiver's procedure sees lParam = const COPYDATASTRUCT*). Top-level windows
+// of other processes of the same user are found by title alone (className null); their handle
+// serves SendCopyData and SendMessage(WM_COPYDATA) only.
 HWND FindWindow(const char* className, const char* title);
 LRESULT SendCopyData(HWND target, HWND from, const COPYDATASTRUCT* data);
 
