@@ -2,6 +2,8 @@
 // The device's value types: matrices, vectors, colours, lights and materials, with the layouts
 // the game's files and calls rely on (row-major 4x4 floats, row vectors, translation in _41.._43).
 
+#include "platform/wintypes.h"
+
 #include <cstdint>
 
 typedef int32_t HRESULT;
@@ -11,6 +13,30 @@ typedef int32_t HRESULT;
 #ifndef E_INVALIDARG
 #define E_INVALIDARG ((HRESULT)0x80070057)
 #endif
+
+#ifndef E_FAIL
+#define E_FAIL ((HRESULT)0x80004005)
+#endif
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+typedef uint32_t ULONG;
+typedef DWORD D3DCOLOR;  // 0xAARRGGBB
+
+struct GUID {
+    uint32_t Data1;
+    uint16_t Data2, Data3;
+    uint8_t Data4[8];
+};
+inline bool operator==(const GUID& a, const GUID& b)
+{
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i])
+            return false;
+    return true;
+}
 
 struct D3DVECTOR {
     float x, y, z;
@@ -66,6 +92,11 @@ struct D3DMATERIAL7 {
     D3DCOLORVALUE dcvSpecular;
     D3DCOLORVALUE dcvEmissive;
     float dvPower;
+};
+
+struct D3DVIEWPORT7 {
+    DWORD dwX, dwY, dwWidth, dwHeight;
+    float dvMinZ, dvMaxZ;
 };
 
 static_assert(sizeof(D3DVECTOR) == 12);

@@ -1,0 +1,131 @@
+#pragma once
+// Layer-internal: the GL context of a display, its programs and 2-D drawing helpers, and the rules
+// for which thread may use it. Game code never includes this header.
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "platform/ddraw.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+struct SDL_Window;
+
+// Uniform locations of the fixed-function program.
+struct FfUniforms {
+    GLint worldView, proj, normalMat, preTransformed, viewport, pixel;
+    GLint hasNormal, hasDiffuse, hasSpecular, lighting, specularEnable;
+    GLint globalAmbient, matDiffuse, matAmbient, matSpecular, matEmissive, matPower;
+    GLint numLights, lightType, lightDiffuse, lightSpecular, lightAmbient, lightPos, lightDir, lightAtt, lightSpot;
+    GLint texIndex[2], tex[2], key[2], hasTex[2], hasKey[2];
+    GLint colorKeyEnable, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, tfactor;
+    GLint alphaTest, alphaFunc, alphaRef;
+};
+
+// Attribute slots shared by both programs.
+enum : GLuint { ATTR_POS = 0, ATTR_NORMAL = 1, ATTR_DIFFUSE = 2, ATTR_SPECULAR = 3, ATTR_TEX0 = 4, ATTR_TEX1 = 5 };
+
+// Modes of the 2-D program.
+enum class EQuadMode : int { Texture = 0, TextureKeyed = 1, Solid = 2, Coverage = 3, Gamma = 4 };
+
+struct QuadDesc {
+    float x0, y0, x1, y1;        // target pixels (rows from the top)
+    float u0, v0, u1, v1;        // texture coordinates
+    GLuint tex = 0, keyTex = 0;  // colour texture and key mask
+    EQuadMode mode = EQuadMode::Texture;
+    float color[4] = {1, 1, 1, 1};
+    bool blend = false;          // source-alpha blending (coverage)
+    bool invert = false;         // destination = 1 - destination
+    bool flip = false;           // onto the window, whose rows run bottom-up
+};
+
+class CGfxContext {
+public:
+    static std::shared_ptr<CGfxContext> Create(SDL_Window* window);
+    ~CGfxContext();
+    CGfxContext(const CGfxContext&) = delete;
+    CGfxContext& operator=(const CGfxContext&) = delete;
+
+    // Every GL call is made inside a scope: it holds the context's lock and makes a context current
+    // on this thread when it may (needMain: drawing to framebuffers needs the window's context).
+    class Scope {
+    public:
+        Scope(CGfxContext* ctx, bool needMain);
+        ~Scope();
+        explicit operator bool() const { return m_bOk; }
+
+    private:
+        CGfxContext* m_pCtx;
+        std::unique_lock<std::recursive_mutex> m_lock;
+        bool m_bOk = false;
+    };
+
+    void Register(IDirectDrawSurface7* s);
+    void Unregister(IDirectDrawSurface7* s);
+    void DeferDelete(GLuint tex);
+    void DeferDeleteFramebuffer(GLuint fbo, GLuint depth);
+    void LoseAll();
+
+    // 2-D drawing into the bound framebuffer of targetW x targetH pixels.
+    void DrawQuad(const QuadDesc& q, int targetW, int targetH);
+    // A streaming texture for coverage masks and CPU pixels drawn once.
+    GLuint ScratchTexture() const { return m_glScratch; }
+    GLuint WhiteTexture() const { return m_glWhite; }
+
+    // Shows the front framebuffer (texture) on the window through the gamma ramp and swaps.
+    void ShowFront(GLuint frontTex, int w, int h, bool paced);
+    void SetGamma(const DDGAMMARAMP& r);
+    const DDGAMMARAMP& Gamma() const { return m_gamma; }
+
+    GLuint FfProgram() const { return m_ffProg; }
+    const FfUniforms& Ff() const { return m_ff; }
+    SDL_Window* Window() const { return m_pWindow; }
+    IDirectDrawSurface7* Primary() const { return m_pPrimary; }
+    void SetPrimary(IDirectDrawSurface7* p) { m_pPrimary = p; }
+    bool HasPresented() const { return m_bPresented; }
+
+    // Thread hand-over (see ddraw.h).
+    void BeginThreaded();
+    void ReleaseThread();
+    void EndThreaded();
+    bool OnHelper() const;
+
+    // Which program and GL state the last draw left, so 2-D and 3-D can switch cheaply.
+    int m_nLastProgram = 0;  // 0 none, 1 fixed function, 2 2-D
+
+private:
+    CGfxContext() = default;
+    bool MakeUsable(bool needMain);
+    void DrainDeletes();
+    bool BuildPrograms();
+
+    SDL_Window* m_pWindow = nullptr;
+    void* m_glMain = nullptr;
+    SDL_Window* m_pHelperWindow = nullptr;
+    void* m_glHelper = nullptr;
+    uint64_t m_id = 0;
+    std::recursive_mutex m_mutex;
+    std::condition_variable_any m_cv;
+    std::thread::id m_mainOwner;
+    std::set<IDirectDrawSurface7*> m_surfaces;
+    std::vector<GLuint> m_deadTextures, m_deadFbos, m_deadRenderbuffers;
+    IDirectDrawSurface7* m_pPrimary = nullptr;
+
+    GLuint m_ffProg = 0, m_quadProg = 0;
+    FfUniforms m_ff{};
+    GLint m_qTargetSize = -1, m_qFlip = -1, m_qMode = -1, m_qColor = -1, m_qTex = -1, m_qKey = -1, m_qGamma = -1;
+    GLuint m_glScratch = 0, m_glWhite = 0, m_glGamma = 0;
+    DDGAMMARAMP m_gamma{};
+    bool m_bGammaDirty = true;
+    bool m_bPresented = false;
+    bool m_bVsync = false;
+};
+
+// Window-space helpers shared by the surfaces and the device.
+bool IntersectRect(RECT& r, const RECT& bound);
