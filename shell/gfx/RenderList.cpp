@@ -1,12 +1,11 @@
 #include "shell/gfx/RenderList.h"
 
+#include "shell/app/log.h"
 #include "world/objects/WorldObject.h"
 
 CRenderList* g_pRenderList = nullptr;
 
 namespace {
-
-CRenderList::LogFn s_pfnLog = nullptr;
 
 // "Sorting Count를 넘어섰다.\n" in code page 949.
 const char kOverflowText[] =
@@ -20,11 +19,6 @@ bool GoesBefore(float z, float x, const CWorldObject* b)
 }
 
 }  // namespace
-
-void CRenderList::SetLogFunction(LogFn fn)
-{
-    s_pfnLog = fn;
-}
 
 CRenderList::CRenderList()
 {
@@ -44,7 +38,7 @@ int CRenderList::Insert(CWorldObject* pObject)
     if (!pObject) return 0;
     if (m_nCount >= MAX_ENTRIES) {
         // One line per frame: thousands of identical lines a frame would swamp the log.
-        if (!m_bOverflowLogged && s_pfnLog) s_pfnLog(kOverflowText);
+        if (!m_bOverflowLogged) WriteLog(nullptr, 1, "%s", kOverflowText);
         m_bOverflowLogged = true;
         return 0;
     }

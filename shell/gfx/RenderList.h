@@ -34,10 +34,6 @@ public:
         }
     }
 
-    // Where the overflow line goes; null writes nothing. Set by start-up to the program log.
-    using LogFn = void (*)(const char* text);
-    static void SetLogFunction(LogFn fn);
-
 private:
     struct Node {
         int16_t m_sPrev;

@@ -5,35 +5,18 @@
 #include <fstream>
 
 #include "platform/cp949.h"
+#include "tools/writers/binwriter.h"
 
 namespace itemfiles {
 
 namespace {
 
-class Writer {
-public:
-    Bytes m_Data;
-    void U8(uint8_t v) { m_Data.push_back(v); }
-    void U16(uint16_t v) { Raw(&v, 2); }
-    void U32(uint32_t v) { Raw(&v, 4); }
-    void F32(float v) { Raw(&v, 4); }
-    void Raw(const void* p, size_t n)
-    {
-        const uint8_t* b = static_cast<const uint8_t*>(p);
-        m_Data.insert(m_Data.end(), b, b + n);
-    }
-    // A fixed-size, NUL-padded name field.
-    void Name(const std::string& s, size_t size)
-    {
-        Bytes field(size, 0);
-        std::memcpy(field.data(), s.data(), std::min(s.size(), size));
-        Raw(field.data(), size);
-    }
-    void Matrix(const itemfiles::Matrix& m)
-    {
-        for (float f : m) F32(f);
-    }
-};
+using Writer = CBinWriter;
+
+void WriteMatrix(Writer& w, const Matrix& m)
+{
+    for (float f : m) w.F32(f);
+}
 
 // Little-endian stores into a record body.
 void Put16(Bytes& b, size_t at, uint16_t v)
@@ -59,7 +42,7 @@ void WriteModel(Writer& w, const Model& m, bool bWithPartCount, bool bBones)
     for (uint16_t word : m.runWords) w.U16(word);
     for (const MeshPart& p : m.parts) {
         w.U32(uint32_t(p.vertices.size()));
-        for (const Vertex& v : p.vertices) w.Raw(&v, sizeof(v));
+        for (const Vertex& v : p.vertices) w.Bytes(&v, sizeof(v));
         if (bBones)
             for (size_t i = 0; i < p.vertices.size(); ++i) w.U8(i < p.bones.size() ? p.bones[i] : 0);
         w.U32(uint32_t(p.indices.size()));
@@ -106,17 +89,17 @@ Bytes WriteItm(const Itm& itm)
     if (itm.kind == 1 || itm.kind == 3) {
         w.U8(uint8_t(itm.matrices.size()));
         for (const auto& [a, b] : itm.matrices) {
-            w.Matrix(a);
-            w.Matrix(b);
+            WriteMatrix(w, a);
+            WriteMatrix(w, b);
         }
         if (itm.kind == 1)
-            for (const Matrix& m : itm.fourMatrices) w.Matrix(m);
+            for (const Matrix& m : itm.fourMatrices) WriteMatrix(w, m);
     }
     w.U8(uint8_t(itm.variants.size() + 1));
     const bool bBones = itm.kind == 0 || itm.kind == 4;
     for (const Model& v : itm.variants) WriteModel(w, v, true, bBones);
     WriteModel(w, itm.main, !(itm.kind == 2 || itm.kind >= 5), false);
-    return w.m_Data;
+    return w.Take();
 }
 
 MeshPart QuadPart(float s, bool bones, uint8_t bone)
@@ -156,7 +139,7 @@ Bytes WriteItemList(const ItemList& list)
         w.U16(uint16_t(names.size()));
         for (const std::string& s : names) w.Name(s, 21);
     }
-    return w.m_Data;
+    return w.Take();
 }
 
 Bytes WriteAttackItems(const std::vector<Weapon>& weapons)
@@ -175,9 +158,9 @@ Bytes WriteAttackItems(const std::vector<Weapon>& weapons)
         w.U16(wp.graphic);
         Bytes body = wp.body;
         body.resize(74);
-        w.Raw(body.data(), body.size());
+        w.Bytes(body.data(), body.size());
     }
-    return w.m_Data;
+    return w.Take();
 }
 
 Bytes WriteShieldItems(const std::vector<Armour>& armour)
@@ -191,17 +174,17 @@ Bytes WriteShieldItems(const std::vector<Armour>& armour)
         for (const PartRow& r : a.mainRows) WriteRow16(w, r);
         Bytes body = a.body;
         body.resize(68);
-        w.Raw(body.data(), body.size());
+        w.Bytes(body.data(), body.size());
     }
-    return w.m_Data;
+    return w.Take();
 }
 
 Bytes WriteRawItems(const std::vector<Bytes>& records)
 {
     Writer w;
     w.U16(uint16_t(records.size()));
-    for (const Bytes& r : records) w.Raw(r.data(), r.size());
-    return w.m_Data;
+    for (const Bytes& r : records) w.Bytes(r.data(), r.size());
+    return w.Take();
 }
 
 Bytes WeaponBody(const WeaponFields& f)
@@ -267,21 +250,21 @@ Bytes WriteMaterials(const std::vector<Material>& materials)
             for (float f : *c) w.F32(f);
         w.F32(m.power);
     }
-    return w.m_Data;
+    return w.Take();
 }
 
 Bytes WriteU32Table(const std::vector<uint32_t>& values)
 {
     Writer w;
     for (uint32_t v : values) w.U32(v);
-    return w.m_Data;
+    return w.Take();
 }
 
 Bytes WriteU16Table(const std::vector<uint16_t>& values)
 {
     Writer w;
     for (uint16_t v : values) w.U16(v);
-    return w.m_Data;
+    return w.Take();
 }
 
 Bytes WriteBmp24(int32_t width, int32_t height, const std::array<uint8_t, 3>& bgr)
@@ -306,10 +289,10 @@ Bytes WriteBmp24(int32_t width, int32_t height, const std::array<uint8_t, 3>& bg
     w.U32(0);
     w.U32(0);
     for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) w.Raw(bgr.data(), 3);
+        for (int32_t x = 0; x < width; ++x) w.Bytes(bgr.data(), 3);
         for (uint32_t pad = uint32_t(width) * 3; pad < stride; ++pad) w.U8(0);
     }
-    return w.m_Data;
+    return w.Take();
 }
 
 void FillArmourRows(Armour& a, const Itm& itm)

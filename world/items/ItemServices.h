@@ -35,5 +35,22 @@ public:
     virtual void WriteLog(const char* text) = 0;
 };
 
-// Null until start-up installs the program's services (tests install recording fakes).
+// The program's services: the message table, the configuration's fonts and the log. Textures,
+// effect sounds and fonts answer nothing until the graphics device, the sound manager and the
+// text layer provide them.
+class CProgramItemServices : public IItemServices {
+public:
+    Texture LoadBmpTexture(const std::string& gamePath) override;
+    Texture CreateTextureFromRle(const uint16_t* pWords, uint32_t wordCount, uint32_t width,
+                                 uint32_t height) override;
+    void ReleaseTexture(Texture texture) override;
+    void PlayEffect(int soundIndex) override;
+    bool GetConfigFont(int index, int* pHeight, int* pWidth, std::string* pFace) override;
+    Font CreateFont(int height, int width, const std::string& face) override;
+    void DeleteFont(Font font) override;
+    std::string GetMessageLine(int line) override;
+    void WriteLog(const char* text) override;
+};
+
+// The program's services by default; tests install recording fakes.
 extern IItemServices* g_pItemServices;

@@ -9,7 +9,6 @@
 #include "platform/files.h"
 
 CItemTable* g_pItemTable = nullptr;
-IItemServices* g_pItemServices = nullptr;
 
 const ItemRecordLayout g_ItemRecordLayouts[ITEM_CATEGORY_COUNT] = {
     // size, name, name size, price, stackable, inventory sound, drop sound

@@ -1,6 +1,9 @@
 #include "shell/gfx/RenderList.h"
 
+#include "platform/files.h"
 #include "platform/random.h"
+#include "shell/app/log.h"
+#include "tests/support/tempdir.h"
 #include "world/objects/WorldObject.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +19,32 @@ struct Placed : CWorldObject {
     int order = 0;  // insertion order
 };
 
-std::vector<std::string> s_log;
-void RecordLog(const char* text)
+// The lines of the program log, each without its date and time.
+std::vector<std::string> LogLines()
 {
-    s_log.emplace_back(text);
+    std::vector<uint8_t> data;
+    std::vector<std::string> lines;
+    if (!ReadWholeFile(LOG_FILE_NAME, data)) return lines;
+    std::string text(data.begin(), data.end());
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        size_t arrow = line.find(" -> ");
+        lines.push_back(arrow == std::string::npos ? line : line.substr(arrow + 4));
+        pos = end + 2;
+    }
+    return lines;
 }
 
 class RenderListTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        s_log.clear();
-        CRenderList::SetLogFunction(RecordLog);
+        FlushPathCache();
         list = std::make_unique<CRenderList>();
     }
-    void TearDown() override { CRenderList::SetLogFunction(nullptr); }
+    void TearDown() override { FlushPathCache(); }
 
     CWorldObject* Make(float z, float x)
     {
@@ -52,6 +66,7 @@ protected:
         return out;
     }
 
+    CTempDir dir{true};
     std::unique_ptr<CRenderList> list;
     std::vector<std::unique_ptr<Placed>> objects;
 };
@@ -132,18 +147,19 @@ TEST_F(RenderListTest, OverflowDropsAndLogsOncePerFrame)
     for (int i = 0; i < CRenderList::MAX_ENTRIES; ++i) Make(float(i % 97), 0);
     for (int frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE(frame);
-        s_log.clear();
         list->Reset();
         for (int i = 0; i < CRenderList::MAX_ENTRIES; ++i)
             ASSERT_EQ(list->Insert(objects[i].get()), 1) << "insertion " << i + 1;
-        EXPECT_TRUE(s_log.empty());
+        EXPECT_EQ(LogLines().size(), size_t(frame));
         CWorldObject* extra = Make(1e9f, 0);
         EXPECT_EQ(list->Insert(extra), 0);  // the 5000th
         EXPECT_EQ(list->Insert(extra), 0);
         EXPECT_EQ(list->Insert(Make(-1e9f, 0)), 0);
         EXPECT_EQ(list->GetCount(), CRenderList::MAX_ENTRIES);
-        ASSERT_EQ(s_log.size(), 1u);
-        EXPECT_EQ(s_log[0], "Sorting Count\xB8\xA6 \xB3\xD1\xBE\xEE\xBC\xB9\xB4\xD9.\n");
+        // One line per frame, however many objects were dropped.
+        std::vector<std::string> lines = LogLines();
+        ASSERT_EQ(lines.size(), size_t(frame + 1));
+        EXPECT_EQ(lines[frame], "Sorting Count\xB8\xA6 \xB3\xD1\xBE\xEE\xBC\xB9\xB4\xD9.");
         bool dropped = true;
         list->ForEach([&](CWorldObject* o) { dropped = dropped && o != extra; });
         EXPECT_TRUE(dropped);

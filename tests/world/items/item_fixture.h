@@ -75,6 +75,7 @@ public:
     void SetUp() override
     {
         FlushPathCache();
+        m_pPreviousServices = g_pItemServices;
         g_pItemServices = &m_Services;
         m_Services.m_Lines[231] = Cp949("스트롱 글라디에이터");
         m_Services.m_Lines[233] = Cp949("워리어 2단 방어구");
@@ -84,7 +85,7 @@ public:
     {
         g_pItemTable = nullptr;
         m_Table.reset();
-        g_pItemServices = nullptr;
+        g_pItemServices = m_pPreviousServices;
         FlushPathCache();
     }
 
@@ -121,6 +122,7 @@ public:
         return false;
     }
 
+    IItemServices* m_pPreviousServices = nullptr;
     CTempDir m_Dir{true};
     CRecordingItemServices m_Services;
     itemfiles::Database m_Db;

@@ -1,5 +1,8 @@
 #include "tests/world/items/item_fixture.h"
 
+#include "shell/app/log.h"
+#include "shell/config/messagetable.h"
+
 #include <cstring>
 #include <functional>
 
@@ -341,4 +344,28 @@ TEST_F(ItemTableTest, ShortArmourTableMarksOnlyThePiecesItHas)
     EXPECT_EQ(m_Table->GetShieldItem(403)->m_sSetNumber, 0);
     EXPECT_EQ(m_Table->GetShieldItem(233)->m_sSetNumber, 3);
     EXPECT_EQ(m_Table->GetShieldItem(404), nullptr);
+}
+
+// The program's own services: set names from the message table, damage notes in the log.
+TEST_F(ItemTableTest, ProgramServicesReadTheMessageTableAndLog)
+{
+    std::string text;
+    for (int i = 0; i < 243; ++i) text += (i == 233 ? Cp949("워리어 2단 방어구") : "line " + std::to_string(i)) + "\r\n";
+    CMessageTable table;
+    ASSERT_EQ(table.Load(text.data(), text.size()), 243);
+    CMessageTable* previous = g_pMessageTable;
+    g_pMessageTable = &table;
+    g_pItemServices = m_pPreviousServices;
+    ASSERT_NE(dynamic_cast<CProgramItemServices*>(g_pItemServices), nullptr);
+
+    ASSERT_TRUE(itemfiles::WriteDatabase(m_Dir.Path(), m_Db));
+    std::filesystem::remove(ItemPath("Material.lst"));
+    EXPECT_EQ(Load(), 1);
+    EXPECT_STREQ(m_Table->GetArmourSet(2)->m_szName, Cp949("워리어 2단 방어구").c_str());
+    EXPECT_STREQ(m_Table->GetArmourSet(0)->m_szName, "line 231");
+    EXPECT_EQ(m_Table->GetNameFont(), nullptr);  // no configuration, no text layer yet
+    std::vector<uint8_t> log;
+    ASSERT_TRUE(ReadWholeFile(LOG_FILE_NAME, log));
+    EXPECT_NE(std::string(log.begin(), log.end()).find("Material.lst missing\r\n"), std::string::npos);
+    g_pMessageTable = previous;
 }
