@@ -93,9 +93,36 @@ void AppendInput(const std::vector<TRANSLATEDMSG>& msgs)
         l.input.push_back({m, now, l.translator.GetCursor()});
 }
 
+// The SDL window an event belongs to; 0 for events of no window (and for injected ones).
+Uint32 EventWindowId(const SDL_Event& ev)
+{
+    switch (ev.type) {
+    case SDL_WINDOWEVENT: return ev.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return ev.key.windowID;
+    case SDL_TEXTEDITING: return ev.edit.windowID;
+    case SDL_TEXTINPUT: return ev.text.windowID;
+    case SDL_MOUSEMOTION: return ev.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return ev.button.windowID;
+    case SDL_MOUSEWHEEL: return ev.wheel.windowID;
+    default: return 0;
+    }
+}
+
 void ProcessEvent(const SDL_Event& ev, bool injected)
 {
     CMessageLoop& l = Loop();
+    // Input and window events translate for the main window only. Another top-level window of the
+    // layer can still be closed; SDL windows made elsewhere (a graphics helper) are ignored.
+    if (Uint32 id = EventWindowId(ev)) {
+        HWND owner = FindWindowBySdlId(id);
+        if (!owner || owner != GetMainWindow()) {
+            if (owner && ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE)
+                PostMessage(owner, WM_CLOSE, 0, 0);
+            return;
+        }
+    }
     if (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) {
         const KEYMAPENTRY* key = FindKeyByScancode(ev.key.keysym.scancode);
         if (key && l.pfnKeyFilter && l.pfnKeyFilter(key->vk, ev.type == SDL_KEYDOWN, l.translator.IsDown(VK_MENU)))

@@ -235,6 +235,13 @@ HWND FindLocalWindow(const char* className, const char* title)
     return nullptr;
 }
 
+HWND FindWindowBySdlId(uint32_t sdlWindowId)
+{
+    for (HWND hwnd : Reg().topLevels)
+        if (CWindow* w = Find(hwnd); w && w->pSdlWindow && SDL_GetWindowID(w->pSdlWindow) == sdlWindowId) return hwnd;
+    return nullptr;
+}
+
 BOOL RegisterClassEx(const WNDCLASSEX* wc)
 {
     if (!wc || !wc->lpszClassName || !*wc->lpszClassName || !wc->lpfnWndProc) return FALSE;

@@ -18,6 +18,7 @@ bool ClassHasStyle(HWND hwnd, UINT style);
 WNDPROC GetWindowProc(HWND hwnd);
 bool GetWindowTitle(HWND hwnd, std::string& title);
 HWND FindLocalWindow(const char* className, const char* title);
+HWND FindWindowBySdlId(uint32_t sdlWindowId);  // the top-level window of that SDL window, or null
 
 // Icon of a top-level window from a Windows icon file (platform/icon.cpp); false when unreadable.
 bool SetWindowIconFromFile(SDL_Window* window, const char* path);

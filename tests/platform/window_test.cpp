@@ -489,3 +489,43 @@ TEST_F(WindowTest, CreateFailsWhenTheProcedureRefusesIt)
     EXPECT_FALSE(RegisterClassEx(&wc));
     EXPECT_EQ(CreateWindowEx(0, "QuelmarRefuses", "", WS_CHILD, 0, 0, 1, 1, m_hMain, 0, nullptr), nullptr);
 }
+
+// Events of SDL windows made outside the registry (a graphics helper window) never reach the game.
+TEST_F(WindowTest, EventsOfOtherSdlWindowsAreIgnored)
+{
+    SDL_Window* helper = SDL_CreateWindow("helper", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(helper, nullptr);
+    for (SDL_Window* w : {helper, GetSdlWindow(m_hMain)}) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.windowID = SDL_GetWindowID(w);
+        ev.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        ev.window.data1 = 1;
+        ev.window.data2 = 1;
+        InjectEvent(ev);
+    }
+    Drain();
+    EXPECT_EQ(Received(WM_SIZE).size(), 1u);
+    SDL_DestroyWindow(helper);
+}
+
+TEST_F(WindowTest, CursorCountHidesAndShowsTheSystemCursor)
+{
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(ShowCursor(FALSE), -2);
+    EXPECT_EQ(ShowCursor(TRUE), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST_F(WindowTest, FullScreenSwitchesBothWays)
+{
+    ASSERT_TRUE(SetFullScreen(m_hMain, TRUE));
+    EXPECT_EQ(SDL_GetWindowFlags(GetSdlWindow(m_hMain)) & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32(SDL_WINDOW_FULLSCREEN));
+    ASSERT_TRUE(SetFullScreen(m_hMain, FALSE));
+    EXPECT_FALSE(SDL_GetWindowFlags(GetSdlWindow(m_hMain)) & SDL_WINDOW_FULLSCREEN);
+    HWND child = CreateWindowEx(0, "QuelmarTest", "", WS_CHILD, 0, 0, 1, 1, m_hMain, 0, nullptr);
+    EXPECT_FALSE(SetFullScreen(child, TRUE));
+}
