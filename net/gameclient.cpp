@@ -4,6 +4,7 @@
 #include "net/msgcatalogue.h"
 #include "net/nethost.h"
 #include "platform/clock.h"
+#include "shell/config/accountinfo.h"
 
 DT_CGameClient* g_pNetClient = nullptr;
 
@@ -62,9 +63,26 @@ void DT_CGameClient::OnReceivePacket(const BYTE* pPayload, int nLength, int, int
     DispatchServerMessage(pPayload, nLength);
 }
 
+void DT_CGameClient::SampleState()
+{
+    INetHost* pHost = GetNetHost();
+    m_nSceneType = pHost->GetCurrentSceneType();
+    m_bOwnPlayer = pHost->OwnPlayerExists();
+    m_dwOwnPlayerId = pHost->GetOwnPlayerId();
+    m_bTeleportPending = g_pAccountInfo && g_pAccountInfo->m_byPendingTeleport ? 1 : 0;
+    m_dwRequestId = GetRequestId();
+}
+
+NetSampledState DT_CGameClient::GetSampledState() const
+{
+    return {m_nSceneType.load(), m_bOwnPlayer.load(), m_dwOwnPlayerId.load(), m_bTeleportPending.load(),
+            m_dwRequestId.load()};
+}
+
 static bool KeepAliveWanted()
 {
-    return g_pNetClient && g_pNetClient->IsConnected() && GetNetHost()->GetCurrentSceneType() == WORLD_SCENE_TYPE;
+    return g_pNetClient && g_pNetClient->IsConnected() &&
+           g_pNetClient->GetSampledState().nSceneType == WORLD_SCENE_TYPE;
 }
 
 void AliveThreadStep()

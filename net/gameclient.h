@@ -8,6 +8,16 @@ constexpr DWORD ALIVE_INTERVAL_MS = 5000;
 constexpr DWORD CHARACTER_ALIVE_INTERVAL_MS = 8000;
 constexpr int WORLD_SCENE_TYPE = 2;
 
+// What the keep-alive requests test, sampled by the main thread before each receive drain, so the
+// keep-alive threads never read the scenes, the own player or the account state themselves.
+struct NetSampledState {
+    int nSceneType;
+    BOOL bOwnPlayer;
+    DWORD dwOwnPlayerId;
+    BOOL bTeleportPending;
+    DWORD dwRequestId;
+};
+
 class DT_CGameClient : public DT_CClientIOCPEx {
 public:
     explicit DT_CGameClient(int nUnused = 1);
@@ -18,8 +28,21 @@ public:
     // The dispatcher: every server payload, on the main thread, in arrival order.
     void OnReceivePacket(const BYTE* pPayload, int nLength, int nSocket1, int nSocket2) override;
 
+    // Samples the keep-alive state now (the receive drain does it every frame).
+    void SampleState();
+    NetSampledState GetSampledState() const;
+
+protected:
+    void OnBeforeDrain() override { SampleState(); }
+
 private:
     void StopKeepAliveThreads();
+
+    std::atomic<int> m_nSceneType{-1};
+    std::atomic<BOOL> m_bOwnPlayer{0};
+    std::atomic<DWORD> m_dwOwnPlayerId{0};
+    std::atomic<BOOL> m_bTeleportPending{0};
+    std::atomic<DWORD> m_dwRequestId{0};
 
     HANDLE m_hAliveThread = nullptr;
     HANDLE m_hCharacterAliveThread = nullptr;

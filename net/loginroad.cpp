@@ -7,7 +7,13 @@
 #include "net/payloadreader.h"
 #include "platform/clock.h"
 #include "platform/winmsg.h"
+#include "shell/app/frameglobals.h"
+#include "shell/app/log.h"
+#include "shell/config/accountinfo.h"
+#include "shell/config/config.h"
+#include "shell/config/messagetable.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -20,7 +26,10 @@ constexpr DWORD HELLO_ANSWER_DELAY_MS = 1000;
 
 INetHost* Host() { return GetNetHost(); }
 
-// Queues a request, or sends it at once; 0 without a client.
+// The account state and the configuration exist for the whole run; a handler that finds either
+// missing (start-up or shutdown) does nothing.
+bool HaveState() { return g_pAccountInfo && g_pConfig; }
+
 int Queue(const CMsgBuilder& msg, BOOL bWipe = 0)
 {
     return g_pNetClient && msg.Ok() ? g_pNetClient->PostPacket(msg.Data(), msg.Size(), bWipe) : 0;
@@ -33,22 +42,16 @@ int SendNow(const CMsgBuilder& msg)
 
 void ShowLines(BYTE byType, int nTitleLine, int nTextLine, BYTE byId1, BYTE byId2 = 0)
 {
-    INetHost* pHost = Host();
-    const std::string title = pHost->GetMessageLine(nTitleLine);
-    pHost->ShowMessageBox(byType, title.c_str(), pHost->GetMessageLine(nTextLine), byId1, byId2);
+    Host()->ShowMessageBox(byType, MessageLine(nTitleLine), MessageLine(nTextLine), byId1, byId2);
 }
 
-void LogShort(const char* pszMessage)
-{
-    const std::string line = std::string("short message ignored: ") + pszMessage;
-    Host()->WriteLog(line.c_str());
-}
+void LogShort(const char* pszMessage) { WriteLog(nullptr, 1, "%s: message too short, ignored\n", pszMessage); }
 
 int ConnectTo(const char* pszAddress, int nPort)
 {
     if (!g_pNetClient) return 0;
     if (g_pNetClient->Connect(pszAddress, nPort)) return 1;
-    Host()->WriteLog((std::string("connect refused: ") + (pszAddress ? pszAddress : "")).c_str());
+    WriteLog(nullptr, 1, "connect to %s:%d refused\n", pszAddress ? pszAddress : "", nPort);
     return 0;
 }
 
@@ -57,26 +60,35 @@ void CloseForMigration()
     if (g_pNetClient) g_pNetClient->Disconnect();
 }
 
+const CharacterSlot* SelectedSlot()
+{
+    const int nSelected = g_pAccountInfo ? g_pAccountInfo->m_bySelectedSlot : 0;
+    return nSelected >= 1 && nSelected <= ACCOUNT_SLOT_COUNT ? &g_pAccountInfo->m_aSlots[nSelected - 1] : nullptr;
+}
+
+int WorldServerEntry() { return g_pConfig->m_bySelectedGroup * CONFIG_SERVERS_PER_GROUP + g_pConfig->m_bySelectedServer; }
+
 }  // namespace
+
+DWORD g_dwRejoinTime = 0;
 
 DWORD GetRequestId()
 {
     INetHost* pHost = Host();
     if (pHost->OwnPlayerExists()) return pHost->GetOwnPlayerId();
-    const int nSelected = pHost->GetSelectedSlot();
-    return nSelected >= 1 && nSelected <= 3 ? pHost->GetSlot(nSelected - 1).dwCharacterId : 0;
+    const CharacterSlot* pSlot = SelectedSlot();
+    return pSlot ? pSlot->dwCharacterId : 0;
 }
 
 // --- Senders ------------------------------------------------------------------------------------
 
 int SendLoginMsg()
 {
-    INetHost* pHost = Host();
-    const char* pszName = pHost->GetAccountName();
-    const char* pszPassword = pHost->GetPassword();
-    if (!pszName || !pszPassword || !*pszName || !*pszPassword) return 0;
-    CMsgBuilder msg(TSMSG_LOGIN, pHost->GetLoginId());
-    msg.Name(pszName, NAME_FIELD_SIZE).Name(pszPassword, NAME_FIELD_SIZE);
+    if (!g_pAccountInfo) return 0;
+    const CAccountInfo& account = *g_pAccountInfo;
+    if (!account.m_szAccount[0] || !account.m_szPassword[0]) return 0;
+    CMsgBuilder msg(TSMSG_LOGIN, account.m_dwLoginId);
+    msg.Name(account.m_szAccount, NAME_FIELD_SIZE).Name(account.m_szPassword, NAME_FIELD_SIZE);
     return Queue(msg, 1);  // the frame buffer is wiped once sent; the builder wipes itself
 }
 
@@ -89,10 +101,10 @@ int SendVersionMsg(BYTE byMajor, BYTE byMinor)
 
 int SendForceLoginMsg()
 {
-    INetHost* pHost = Host();
-    if (pHost->IsDevelopment()) pHost->SetServerIndex(0);
-    CMsgBuilder msg(TSMSG_FORCE_LOGIN, pHost->GetLoginId());
-    msg.U32(pHost->GetLoginTicket()).U8(static_cast<BYTE>(pHost->GetServerIndex()));
+    if (!HaveState()) return 0;
+    if (g_pConfig->m_bDevelop) g_pAccountInfo->m_nServerIndex = 0;
+    CMsgBuilder msg(TSMSG_FORCE_LOGIN, g_pAccountInfo->m_dwLoginId);
+    msg.U32(g_pAccountInfo->m_dwLoginTicket).U8(static_cast<BYTE>(g_pAccountInfo->m_nServerIndex));
     return Queue(msg);
 }
 
@@ -105,9 +117,9 @@ int SendGameServerLoginMsg(DWORD dwTicket)
 
 int SendGameServerEnterMsg()
 {
-    INetHost* pHost = Host();
+    if (!g_pAccountInfo) return 0;
     CMsgBuilder msg(TSMSG_GAME_SERVER_ENTER, GetRequestId());
-    msg.U32(pHost->GetLoginTicket()).U32(pHost->GetJoinValue(1)).U32(pHost->GetJoinValue(2));
+    msg.U32(g_pAccountInfo->m_dwLoginTicket).U32(g_pAccountInfo->m_dwJoinValue1).U32(g_pAccountInfo->m_dwJoinValue2);
     return Queue(msg);
 }
 
@@ -131,69 +143,81 @@ int SendDisconnectMsg(WORD wValue)
 
 int SendSelectCharacterMsg()
 {
-    INetHost* pHost = Host();
-    const int nSelected = pHost->GetSelectedSlot();
-    const NetCharacterSlot slot = nSelected >= 1 && nSelected <= 3 ? pHost->GetSlot(nSelected - 1) : NetCharacterSlot{};
+    const CharacterSlot* pSlot = SelectedSlot();
     CMsgBuilder msg(TSMSG_SELECT_CHARACTER, GetRequestId());
-    msg.U8(slot.byRegion).U8(slot.byMap);
+    msg.U8(pSlot ? pSlot->byRegion : 0).U8(pSlot ? pSlot->byMap : 0);
     return Queue(msg);
 }
 
 int JoinGame()
 {
-    INetHost* pHost = Host();
-    const int nSelected = pHost->GetSelectedSlot();
-    const NetCharacterSlot slot = nSelected >= 1 && nSelected <= 3 ? pHost->GetSlot(nSelected - 1) : NetCharacterSlot{};
+    if (!g_pAccountInfo) return 0;
+    const CharacterSlot* pSlot = SelectedSlot();
     CMsgBuilder msg(TSMSG_JOIN_GAME, GetRequestId());
-    msg.U32(slot.dwCharacterId).Name(pHost->GetAccountName(), 80).U8(slot.byRegion).U8(slot.byMap);
-    msg.U32(pHost->GetJoinValue(1)).U32(pHost->GetJoinValue(2));
+    msg.U32(pSlot ? pSlot->dwCharacterId : 0).Name(g_pAccountInfo->m_szAccount, 80);
+    msg.U8(pSlot ? pSlot->byRegion : 0).U8(pSlot ? pSlot->byMap : 0);
+    msg.U32(g_pAccountInfo->m_dwJoinValue1).U32(g_pAccountInfo->m_dwJoinValue2);
     return SendNow(msg);
 }
 
 int SendMigrationJoinGameMsg()
 {
-    INetHost* pHost = Host();
+    if (!g_pAccountInfo) return 0;
     CMsgBuilder msg(TSMSG_MIGRATION_JOIN_GAME, GetRequestId());
-    msg.U32(pHost->GetOwnPlayerId()).Name(pHost->GetAccountName(), NAME_FIELD_SIZE);
-    msg.U8(pHost->GetRegion()).U8(pHost->GetMap());
+    msg.U32(Host()->GetOwnPlayerId()).Name(g_pAccountInfo->m_szAccount, NAME_FIELD_SIZE);
+    msg.U8(g_pAccountInfo->m_byRegion).U8(g_pAccountInfo->m_byMap);
     return SendNow(msg);
 }
 
+// The keep-alive requests go from any thread: they use the state the main thread sampled last.
 int SendAliveMsg()
 {
-    CMsgBuilder msg(TSMSG_ALIVE, GetRequestId());
+    if (!g_pNetClient) return 0;
+    CMsgBuilder msg(TSMSG_ALIVE, g_pNetClient->GetSampledState().dwRequestId);
     return SendNow(msg);
 }
 
 int SendCharacterAliveMsg()
 {
-    INetHost* pHost = Host();
-    if (!pHost->OwnPlayerExists() || pHost->IsTeleportPending()) return 0;
-    CMsgBuilder msg(TSMSG_CHARACTER_ALIVE, GetRequestId());
-    msg.U32(pHost->GetOwnPlayerId());
+    if (!g_pNetClient) return 0;
+    const NetSampledState state = g_pNetClient->GetSampledState();
+    if (!state.bOwnPlayer || state.bTeleportPending) return 0;
+    CMsgBuilder msg(TSMSG_CHARACTER_ALIVE, state.dwRequestId);
+    msg.U32(state.dwOwnPlayerId);
     return SendNow(msg);
 }
 
 // --- Connections --------------------------------------------------------------------------------
 
-int ConnectToLoginServer() { return ConnectTo(Host()->GetLoginServerAddress(), Host()->GetLoginServerPort()); }
+int ConnectToLoginServer()
+{
+    if (!g_pConfig) return 0;
+    INetHost* pHost = Host();
+    const char* pszAddress = g_pConfig->m_bDevelop ? pHost->GetDevLoginAddress() : g_pConfig->m_szLoginServerAddress;
+    return ConnectTo(pszAddress, g_pConfig->m_bDevelop ? DEV_SERVER_PORT : pHost->GetLoginServerPort());
+}
 
 int ConnectToWorldServer()
 {
+    if (!g_pConfig) return 0;
     INetHost* pHost = Host();
-    if (pHost->IsDevelopment()) return ConnectTo(pHost->GetDevWorldAddress(), DEV_SERVER_PORT);
-    const int nEntry = pHost->GetSelectedGroup() * 6 + pHost->GetSelectedServer();
-    const char* pszAddress = pHost->GetServerAddress(nEntry);
-    if (!pszAddress) {
+    if (g_pConfig->m_bDevelop) return ConnectTo(pHost->GetDevWorldAddress(), DEV_SERVER_PORT);
+    const int nEntry = WorldServerEntry();
+    const ServerEntry* pServer = g_pConfig->GetServerEntry(nEntry);
+    if (!pServer || !pServer->szAddress[0]) {
         // A server outside the table fails like a connect that found no server.
-        pHost->WriteLog(("world server " + std::to_string(nEntry) + " is not in the server table").c_str());
+        WriteLog(nullptr, 1, "world server %d is not in the server table\n", nEntry);
         pHost->PostWindowMessage(WM_RECONNECT, 0, 0);
         return 0;
     }
-    return ConnectTo(pszAddress, pHost->GetWorldServerPort());
+    return ConnectTo(pServer->szAddress, pHost->GetWorldServerPort());
 }
 
-int ConnectToGameServer() { return ConnectTo(Host()->GetGameServerAddress(), Host()->GetGameServerPort()); }
+int ConnectToGameServer()
+{
+    if (!g_pAccountInfo) return 0;
+    return ConnectTo(g_pAccountInfo->m_szGameServerAddress, g_pAccountInfo->m_wGameServerPort);
+}
 
 // --- Handlers -----------------------------------------------------------------------------------
 
@@ -203,37 +227,37 @@ void Receive_TS_PermitConnect(const BYTE* pPayload, int nLength)
     const DWORD dwHelloId = reader.Id();
     const BYTE byStep = reader.U8At(8);
     if (!reader.Ok()) return LogShort("TSMSG_PERMIT_CONNECT");
-    INetHost* pHost = Host();
+    if (!HaveState()) return;
+    CAccountInfo& account = *g_pAccountInfo;
     switch (byStep) {
     case 0:
-        if (!pHost->GetHelloSeen()) {
-            SendVersionMsg(pHost->GetVersionMajor(), pHost->GetVersionMinor());
+        if (!account.m_bHelloSeen) {
+            SendVersionMsg(g_pConfig->m_byVersionMajor, g_pConfig->m_byVersionMinor);
         } else {
-            SendGameServerLoginMsg(pHost->GetLoginTicket());
-            if (pHost->IsDevelopment()) {
+            SendGameServerLoginMsg(account.m_dwLoginTicket);
+            if (g_pConfig->m_bDevelop) {
                 SendGameServerEnterMsg();
             } else {
                 Sleep(HELLO_ANSWER_DELAY_MS);
-                SendMigrationRequestMsg(pHost->GetLoginTicket(), 0, 0, 1, 1, 0);
+                SendMigrationRequestMsg(account.m_dwLoginTicket, 0, 0, 1, 1, 0);
             }
         }
-        pHost->SetHelloSeen(1);
+        account.m_bHelloSeen = 1;
         break;
     case 1: {
-        const int nServer =
-            pHost->IsDevelopment() ? 0 : pHost->GetSelectedGroup() * 6 + pHost->GetSelectedServer();
+        const int nServer = g_pConfig->m_bDevelop ? 0 : WorldServerEntry();
         CMsgBuilder msg(TSMSG_JOIN_SERVER, dwHelloId);
-        msg.U32(pHost->GetLoginTicket()).U8(static_cast<BYTE>(nServer));
-        msg.U32(pHost->GetJoinValue(1)).U32(pHost->GetJoinValue(2));
+        msg.U32(account.m_dwLoginTicket).U8(static_cast<BYTE>(nServer));
+        msg.U32(account.m_dwJoinValue1).U32(account.m_dwJoinValue2);
         Queue(msg);
         break;
     }
     case 2:
-        if (pHost->GetWorldEntryPhase() == 1) {
+        if (account.m_byWorldEntryPhase == 1) {
             SendMigrationJoinGameMsg();
-            pHost->SetRejoinTime(pHost->GetFrameTime());
-        } else if (pHost->GetCurrentSceneType() != SCENE_WORLD) {
-            pHost->SetReady(1);
+            g_dwRejoinTime = g_dwFrameTime;
+        } else if (Host()->GetCurrentSceneType() != SCENE_WORLD) {
+            account.m_bReady = 1;
         }
         break;
     default:
@@ -247,12 +271,12 @@ void Receive_TS_VersionResult(const BYTE* pPayload, int nLength)
     const DWORD dwLoginId = reader.Id();
     const BYTE byAccepted = reader.U8At(8);
     if (!reader.Ok()) return LogShort("TSMSG_VERSION_RESULT");
-    INetHost* pHost = Host();
+    if (!HaveState()) return;
     if (byAccepted == 1) {
-        pHost->SetLoginId(dwLoginId);
-        pHost->SetVersionAccepted(1);
+        g_pAccountInfo->m_dwLoginId = dwLoginId;
+        g_pConfig->m_bVersionAccepted = 1;
     } else {
-        pHost->SetVersionAccepted(0);
+        g_pConfig->m_bVersionAccepted = 0;
         ShowLines(BOX_OK, 321, 322, 5);
     }
 }
@@ -273,7 +297,7 @@ void Receive_TS_LoginError(const BYTE* pPayload, int nLength)
     const WORD wReason = reader.U16At(8);
     if (!reader.Ok()) return LogShort("TSMSG_LOGIN_ERROR");
     if (wReason == 0) {
-        Host()->SetLoginResult(0);
+        if (g_pAccountInfo) g_pAccountInfo->m_byLoginResult = 0;
         return;
     }
     for (const LoginErrorBox& box : s_aBoxes)
@@ -289,17 +313,19 @@ void Receive_TS_LoginOk(const BYTE* pPayload, int nLength)
     const BYTE byAlone = reader.U8At(13);
     const BYTE byCount = reader.U8At(14);
     if (!reader.Ok()) return LogShort("TSMSG_LOGIN_OK");
-    INetHost* pHost = Host();
+    if (!HaveState()) return;
     // The state list is taken as far as the payload holds it.
     size_t nStates = byCount;
     if (!reader.Covers(15, nStates)) {
-        nStates = reader.Size() > 15 ? reader.Size() - 15 : 0;
-        pHost->WriteLog("TSMSG_LOGIN_OK: server-group states cut by the end of the message");
+        nStates = reader.Size() - 15;
+        WriteLog(nullptr, 1, "TSMSG_LOGIN_OK: %u server-group states announced, %u present\n", unsigned(byCount),
+                 unsigned(nStates));
     }
-    pHost->SetLoginTicket(dwTicket);
-    pHost->SetServerIndex(byServerIndex);
-    pHost->SetLoginId(dwLoginId);
-    pHost->SetServerGroupStates(nStates ? pPayload + 15 : nullptr, nStates);
+    CAccountInfo& account = *g_pAccountInfo;
+    account.m_dwLoginTicket = dwTicket;
+    account.m_nServerIndex = byServerIndex;
+    account.m_dwLoginId = dwLoginId;
+    account.SetServerGroupStates(nStates ? pPayload + 15 : nullptr, nStates);
     if (byAlone == 1)
         SendMigrationRequestMsg(dwTicket, 1, 1, 1, 0, 0);
     else
@@ -308,7 +334,7 @@ void Receive_TS_LoginOk(const BYTE* pPayload, int nLength)
 
 void Receive_TS_LoginProceed(const BYTE*, int)
 {
-    SendMigrationRequestMsg(Host()->GetLoginTicket(), 1, 1, 1, 0, 0);
+    if (g_pAccountInfo) SendMigrationRequestMsg(g_pAccountInfo->m_dwLoginTicket, 1, 1, 1, 0, 0);
 }
 
 void Receive_TS_ServerLoad(const BYTE* pPayload, int nLength)
@@ -316,11 +342,12 @@ void Receive_TS_ServerLoad(const BYTE* pPayload, int nLength)
     CPayloadReader reader(pPayload, nLength);
     const DWORD dwLimit = reader.U32At(8);
     if (!reader.Ok()) return LogShort("TSMSG_SERVER_LOAD");
-    INetHost* pHost = Host();
-    pHost->SetUserLimit(static_cast<int>(dwLimit));
-    const int nServers = pHost->GetServerCount();
-    for (int i = 0; i < nServers && reader.Covers(16 + 4 * static_cast<size_t>(i), 4); ++i)
-        pHost->SetServerLoad(i, reader.I32At(16 + 4 * static_cast<size_t>(i)));
+    if (!g_pConfig) return;
+    g_pConfig->m_nUserLimit = static_cast<int>(dwLimit);
+    // One load per configured server, as far as both the table and the message go.
+    const size_t nServers = g_pConfig->m_servers.size();
+    for (size_t i = 0; i < nServers && reader.Covers(16 + 4 * i, 4); ++i)
+        g_pConfig->m_servers[i].nUserCount = reader.I32At(16 + 4 * i);
 }
 
 void Receive_TS_JoinInfo(const BYTE* pPayload, int nLength)
@@ -329,7 +356,9 @@ void Receive_TS_JoinInfo(const BYTE* pPayload, int nLength)
     const DWORD dwValue1 = reader.U32At(8);
     const DWORD dwValue2 = reader.U32At(12);
     if (!reader.Ok()) return LogShort("TSMSG_JOIN_INFO");
-    Host()->SetJoinValues(dwValue1, dwValue2);
+    if (!g_pAccountInfo) return;
+    g_pAccountInfo->m_dwJoinValue1 = dwValue1;
+    g_pAccountInfo->m_dwJoinValue2 = dwValue2;
 }
 
 void Receive_TS_MigrationPermit(const BYTE* pPayload, int nLength)
@@ -337,9 +366,11 @@ void Receive_TS_MigrationPermit(const BYTE* pPayload, int nLength)
     CPayloadReader reader(pPayload, nLength);
     const BYTE byValue = reader.U8At(8);
     if (!reader.Ok()) return LogShort("TSMSG_MIGRATION_PERMIT");
+    if (!HaveState()) return;
     const int nAction = byValue & 3;
     const bool bModifier = (byValue & 4) != 0;
     INetHost* pHost = Host();
+    CAccountInfo& account = *g_pAccountInfo;
     switch (nAction) {
     case 0:
         if (!bModifier) {
@@ -347,18 +378,19 @@ void Receive_TS_MigrationPermit(const BYTE* pPayload, int nLength)
             return;
         }
         pHost->SetConnectStage(0, 1);
-        if (pHost->IsDevelopment()) {
+        if (g_pConfig->m_bDevelop) {
             pHost->ShowServerList(1);
             return;
         }
-        if (pHost->GetServerGroupState(0) != 1) {
+        if (account.GetServerGroupState(0) != 1) {
             pHost->ShowMessageBox(BOX_OK, "접속 에러", "서버군이 오픈되지 않았습니다.\rf\n잠시후 다시 시도해 주십시요.", 3, 0);
             return;
         }
-        pHost->SetServerIndex(0);
-        pHost->SetSelectedServer(0, 0);
-        pHost->SetNotice(pHost->GetMessageLine(319));
-        SendMigrationRequestMsg(pHost->GetLoginTicket(), 2, 1, 1, 0, 0);
+        account.m_nServerIndex = 0;
+        g_pConfig->m_bySelectedGroup = 0;
+        g_pConfig->m_bySelectedServer = 0;
+        g_pConfig->SetNotice(MessageLine(319));
+        SendMigrationRequestMsg(account.m_dwLoginTicket, 2, 1, 1, 0, 0);
         pHost->SetConnectStage(1, 0);
         return;
     case 1:
@@ -382,36 +414,44 @@ void Receive_TS_MigrationPermit(const BYTE* pPayload, int nLength)
     default:
         CloseForMigration();
         pHost->ChangeScene(SCENE_CHARACTER_SELECT);
-        pHost->SetNotice(pHost->GetMessageLine(320));
-        pHost->SetReady(0);
+        g_pConfig->SetNotice(MessageLine(320));
+        account.m_bReady = 0;
         pHost->SetConnectStage(1, 2);
         ConnectToWorldServer();
         return;
     }
 }
 
+static bool ReadServerAddress(CPayloadReader& reader, char (&szAddress)[ADDRESS_FIELD_SIZE], WORD& wPort)
+{
+    // The address is used only up to its 20 bytes, and always terminated.
+    reader.NameAt(8, szAddress, ADDRESS_FIELD_SIZE);
+    wPort = reader.U16At(28);
+    return reader.Ok();
+}
+
 void Receive_TS_GameServerAddress(const BYTE* pPayload, int nLength)
 {
     CPayloadReader reader(pPayload, nLength);
-    char szAddress[ADDRESS_FIELD_SIZE + 1] = {};
-    reader.NameAt(8, szAddress, ADDRESS_FIELD_SIZE);
-    const WORD wPort = reader.U16At(28);
-    if (!reader.Ok()) return LogShort("TSMSG_GAME_SERVER_ADDRESS");
-    INetHost* pHost = Host();
-    pHost->SetGameServer(szAddress, wPort);
-    SendMigrationRequestMsg(pHost->GetLoginTicket(), 3, 1, 1, 0, 0);
+    char szAddress[ADDRESS_FIELD_SIZE] = {};
+    WORD wPort = 0;
+    if (!ReadServerAddress(reader, szAddress, wPort)) return LogShort("TSMSG_GAME_SERVER_ADDRESS");
+    if (!g_pAccountInfo) return;
+    std::memcpy(g_pAccountInfo->m_szGameServerAddress, szAddress, sizeof(szAddress));
+    g_pAccountInfo->m_wGameServerPort = wPort;
+    SendMigrationRequestMsg(g_pAccountInfo->m_dwLoginTicket, 3, 1, 1, 0, 0);
 }
 
 void Receive_TS_MigrationPrepare(const BYTE* pPayload, int nLength)
 {
     CPayloadReader reader(pPayload, nLength);
-    char szAddress[ADDRESS_FIELD_SIZE + 1] = {};
-    reader.NameAt(8, szAddress, ADDRESS_FIELD_SIZE);
-    const WORD wPort = reader.U16At(28);
-    if (!reader.Ok()) return LogShort("TSMSG_MIGRATION_PREPARE");
-    INetHost* pHost = Host();
+    char szAddress[ADDRESS_FIELD_SIZE] = {};
+    WORD wPort = 0;
+    if (!ReadServerAddress(reader, szAddress, wPort)) return LogShort("TSMSG_MIGRATION_PREPARE");
+    if (!g_pAccountInfo) return;
     CloseForMigration();
-    pHost->SetGameServer(szAddress, wPort);
-    pHost->SetConnectStage(2, 2);
+    std::memcpy(g_pAccountInfo->m_szGameServerAddress, szAddress, sizeof(szAddress));
+    g_pAccountInfo->m_wGameServerPort = wPort;
+    Host()->SetConnectStage(2, 2);
     ConnectToGameServer();
 }

@@ -10,6 +10,9 @@ constexpr int DEV_SERVER_PORT = 6114;
 constexpr int NAME_FIELD_SIZE = 20;
 constexpr int ADDRESS_FIELD_SIZE = 20;
 
+// When the last rejoin after a map change was asked for (g_dwFrameTime).
+extern DWORD g_dwRejoinTime;
+
 // The header id of a request: the own player's id; before it exists the selected slot's character
 // id; 0 without a slot.
 DWORD GetRequestId();

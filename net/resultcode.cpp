@@ -4,6 +4,7 @@
 #include "net/nethost.h"
 #include "net/payloadreader.h"
 #include "net/resultcode.h"
+#include "shell/config/messagetable.h"
 
 #include <algorithm>
 #include <iterator>
@@ -86,7 +87,7 @@ void Receive_TS_ResultCode(const BYTE* pPayload, int nLength)
     if (!reader.Ok()) return;
     INetHost* pHost = GetNetHost();
     if (wCode == 1) {
-        pHost->AddChatNotice(pHost->GetMessageLine(RESULT_NAME_LINE), RESULT_COLOR);
+        pHost->AddChatNotice(MessageLine(RESULT_NAME_LINE), RESULT_COLOR);
         return;
     }
     const std::string text = FormatResultCode(wCode);

@@ -1,6 +1,7 @@
 #include "net/socketclient.h"
 
 #include "net/nethost.h"
+#include "shell/app/log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -145,6 +146,7 @@ int DT_CClientIOCPEx::SendPacketNow(const void* pPayload, int nLength)
 
 int DT_CClientIOCPEx::ProcessReceived()
 {
+    OnBeforeDrain();
     while (DT_CPacket* pPacket = m_ReceivePool.PopQueued()) {
         int nLength = 0;
         const BYTE* pPayload = pPacket->GetPayload(&nLength);
@@ -225,9 +227,7 @@ int DT_CClientIOCPEx::Connect(const char* pszAddress, int nPort)
                                         static_cast<LPARAM>(FD_CONNECT_EVENT | (static_cast<DWORD>(nResult & 0xFFFF) << 16)));
     });
     if (nError) {
-        const std::string line = "서버와의 접속 시도에 실패하였습니다. 서버를 확인하여 주십시오! (GetLastError():" +
-                                 std::to_string(nError) + ")";
-        GetNetHost()->WriteLog(line.c_str());
+        WriteLog(nullptr, 1, "서버와의 접속 시도에 실패하였습니다. 서버를 확인하여 주십시오! (GetLastError():%d)\n", nError);
         CAutoLock lock(m_csSend);
         CloseSocket();
         return 0;

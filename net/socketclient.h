@@ -102,6 +102,8 @@ public:
     HWND GetWindow() const { return m_hWnd; }
 
 protected:
+    // Runs on the main thread at the start of every receive drain.
+    virtual void OnBeforeDrain() {}
     void ReturnHeldPackets() override;
     void DrainReceiveQueue();
     void DrainSendQueue();

@@ -17,7 +17,7 @@ TEST(ResultCode, CodesBecomeChatLinesOrNothing)
         bool guildFoundation;
     };
     const Case cases[] = {
-        {1, "line 325", false},
+        {1, "L325", false},
         {0, nullptr, false},
         {2, nullptr, false},
         {200, nullptr, false},

@@ -1,0 +1,198 @@
+// The socket client over real loopback sockets: connect, notice, close, peer close, pumps and the
+// keep-alive threads.
+
+#include "net/loginroad.h"
+#include "net/msgcatalogue.h"
+#include "platform/clock.h"
+#include "tests/net/loopback.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+int UnusedPort()
+{
+    CLoopbackPeer peer;  // bound, then closed: nothing listens there afterwards
+    return peer.Port();
+}
+
+TEST(SocketClient, ConnectIsRefusedWhileConnectedAndWorksAgainAfterClose)
+{
+    ConnectedClient c;
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.client.Connect("127.0.0.1", c.peer.Port()), 0);
+    EXPECT_EQ(c.client.Close(), 1);
+    EXPECT_EQ(c.client.Close(), 0) << "closing while not connected does nothing";
+    EXPECT_EQ(c.client.GetSocket(), -1);
+    CLoopbackPeer second;
+    ASSERT_EQ(c.client.Connect("127.0.0.1", second.Port()), 1);
+    ASSERT_TRUE(DeliverConnectNotice(c.host, c.client));
+    EXPECT_TRUE(second.Accept());
+    EXPECT_TRUE(c.client.IsConnected());
+}
+
+TEST(SocketClient, AConnectWhereNothingListensPostsOneReconnect)
+{
+    CTestNetHost host;
+    DT_CGameClient client;
+    client.Start(nullptr);
+    ASSERT_EQ(client.Connect("127.0.0.1", UnusedPort()), 1);
+    int result = -1;
+    ASSERT_TRUE(DeliverConnectNotice(host, client, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(client.GetSocket(), -1);
+    EXPECT_FALSE(client.IsConnected());
+    PostedMessage m{};
+    ASSERT_TRUE(host.WaitPosted(m, 500));
+    EXPECT_EQ(m.nMsg, WM_RECONNECT);
+    EXPECT_FALSE(host.WaitPosted(m, 200)) << "one reconnect only";
+}
+
+TEST(SocketClient, AddressesThatAreNotDottedIPv4AreRefused)
+{
+    CTestNetHost host;
+    DT_CGameClient client;
+    client.Start(nullptr);
+    for (const char* address : {"", "localhost", "1.2.3", "256.1.1.1", "1.2.3.4 "})
+        EXPECT_EQ(client.Connect(address, 2000), 0) << address;
+    EXPECT_EQ(client.GetSocket(), -1);
+}
+
+TEST(SocketClient, PeerCloseShowsTheDisconnectBoxOnce)
+{
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "orderly close");
+        ConnectedClient c;
+        ASSERT_TRUE(c.ok);
+        c.host.m_nSceneType = WORLD_SCENE_TYPE;
+        reset ? c.peer.Reset() : c.peer.CloseClient();
+        ASSERT_TRUE(c.DrainUntil([&] { return !c.host.m_boxes.empty(); }));
+        for (int i = 0; i < 20; ++i) c.client.ProcessReceived();
+        ASSERT_EQ(c.host.m_boxes.size(), 1u);
+        EXPECT_EQ(c.host.m_boxes[0].title, "접속 끊김");
+        EXPECT_EQ(c.host.m_boxes[0].text, "서버와의 접속이 끊겼습니다.");
+        EXPECT_EQ(c.host.m_boxes[0].nType, 1);
+        EXPECT_EQ(c.host.m_boxes[0].nId1, 2);
+        EXPECT_EQ(c.client.GetSocket(), -1);
+        EXPECT_TRUE(c.client.IsConnected()) << "the flag stays until Close";
+        const Bytes p = Payload(TSMSG_ALIVE, 0);
+        EXPECT_EQ(c.client.SendPacketNow(p.data(), int(p.size())), 1);
+        EXPECT_EQ(c.client.GetSendPool().GetFreeCount(), SEND_POOL_SIZE) << "sends without a socket are dropped";
+        EXPECT_EQ(c.client.Close(), 1);
+    }
+}
+
+TEST(SocketClient, OwnCloseShowsNoBox)
+{
+    ConnectedClient c;
+    ASSERT_TRUE(c.ok);
+    c.client.Close();
+    c.peer.CloseClient();
+    for (int i = 0; i < 20; ++i) {
+        c.client.ProcessReceived();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(c.host.m_boxes.empty());
+}
+
+TEST(SocketClient, FramesAreHandledInArrivalOrder)
+{
+    ConnectedClient c;
+    ASSERT_TRUE(c.ok);
+    // Login errors make boxes whose lines tell the order.
+    const Bytes f5 = Frame(Payload(TSMSG_LOGIN_ERROR, 0, Body().U16(5)));
+    const Bytes f6 = Frame(Payload(TSMSG_LOGIN_ERROR, 0, Body().U16(6)));
+    const Bytes f7 = Frame(Payload(TSMSG_LOGIN_ERROR, 0, Body().U16(7)));
+    ASSERT_TRUE(c.peer.Send(Cat({f5, f6, Bytes(f7.begin(), f7.begin() + 3)})));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(c.peer.Send(Bytes(f7.begin() + 3, f7.end())));
+    ASSERT_TRUE(c.DrainUntil([&] { return c.host.m_boxes.size() == 3; }));
+    EXPECT_EQ(c.host.m_boxes[0].text, "L310");
+    EXPECT_EQ(c.host.m_boxes[1].text, "L312");
+    EXPECT_EQ(c.host.m_boxes[2].text, "L314");
+}
+
+TEST(SocketClient, CloseDropsEveryQueuedFrameAndReturnsTheBuffers)
+{
+    ConnectedClient c;
+    ASSERT_TRUE(c.ok);
+    const Bytes p = Payload(TSMSG_ALIVE, 0);
+    for (int i = 0; i < 5; ++i) c.client.PostPacket(p.data(), int(p.size()));
+    // A partly received frame holds a receive buffer.
+    const Bytes f = Frame(Payload(TSMSG_LOGIN_ERROR, 0, Body().U16(5)));
+    c.peer.Send(Bytes(f.begin(), f.begin() + 8));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(c.client.Close(), 1);
+    EXPECT_EQ(c.client.GetSendPool().GetFreeCount(), SEND_POOL_SIZE);
+    EXPECT_EQ(c.client.GetReceivePool().GetFreeCount(), RECEIVE_POOL_SIZE);
+    EXPECT_TRUE(c.peer.ReadAvailable(100).empty());
+}
+
+TEST(SocketClient, ASendInFlightKeepsTheQueueInOrder)
+{
+    ConnectedClient c;
+    ASSERT_TRUE(c.ok);
+    c.peer.SetReceiveBuffer(65536);
+    // Large frames until one stays in flight (the peer reads nothing yet).
+    Bytes expected;
+    int n = 0;
+    for (; n < 250; ++n) {
+        Bytes body(20000, uint8_t(n));
+        const Bytes p = Payload(TSMSG_CHAT, 0, body);
+        ASSERT_EQ(c.client.PostPacket(p.data(), int(p.size())), 1);
+        expected = Cat({expected, Frame(p)});
+        c.client.FlushSend();
+        if (c.client.GetSendPool().GetFreeCount() < SEND_POOL_SIZE) break;  // one is still held
+    }
+    ASSERT_LT(n, 250) << "no send stayed in flight";
+    for (int i = 0; i < 10; ++i) {
+        const Bytes p = Payload(TSMSG_ALIVE, uint32_t(i));
+        c.client.PostPacket(p.data(), int(p.size()));
+        expected = Cat({expected, Frame(p)});
+    }
+    c.client.FlushSend();
+    EXPECT_EQ(c.client.GetSendPool().GetQueuedCount(), 10) << "the pump left the rest queued";
+    Bytes got;
+    std::thread reader([&] { got = c.peer.Read(expected.size(), 5000); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (c.client.GetSendPool().GetFreeCount() < SEND_POOL_SIZE && std::chrono::steady_clock::now() < until) {
+        c.client.FlushSend();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    reader.join();
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "bytes left in another order";
+}
+
+TEST(SocketClient, KeepAliveIsSilentOutsideTheWorldScene)
+{
+    SetTestClock(100000);
+    auto c = std::make_unique<ConnectedClient>();
+    ASSERT_TRUE(c->ok);
+    c->host.m_bOwnPlayer = 1;
+    c->host.m_dwOwnPlayerId = 0x1234;
+    auto sample = [&] { c->client.ProcessReceived(); };  // the frame's drain samples the state
+    for (int scene : {-1, 0, 1}) {
+        c->host.m_nSceneType = scene;
+        sample();
+        AdvanceTestClock(8000);
+        EXPECT_TRUE(c->peer.ReadAvailable(120).empty()) << scene;
+    }
+    c->host.m_nSceneType = WORLD_SCENE_TYPE;
+    sample();
+    AdvanceTestClock(5000);
+    EXPECT_EQ(c->peer.Read(13, 2000), Frame(Payload(TSMSG_ALIVE, 0x1234)));
+    AdvanceTestClock(3000);  // 8000 since the last character keep-alive
+    EXPECT_EQ(c->peer.Read(17, 2000), Frame(Payload(TSMSG_CHARACTER_ALIVE, 0x1234, Body().U32(0x1234))));
+    // A pending teleport holds the character keep-alive back, not the other.
+    c->host.Account().m_byPendingTeleport = 1;
+    sample();
+    AdvanceTestClock(8000);
+    EXPECT_EQ(c->peer.ReadAvailable(150), Frame(Payload(TSMSG_ALIVE, 0x1234)));
+    c.reset();
+    ClearTestClock();
+}
+
+}  // namespace
