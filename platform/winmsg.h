@@ -50,6 +50,10 @@ constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_IME_SETCONTEXT = 0x0281;
 constexpr UINT WM_IME_NOTIFY = 0x0282;
 constexpr UINT WM_IME_CHAR = 0x0286;
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
 constexpr UINT WM_USER = 0x0400;
 
 // WM_ACTIVATE states
