@@ -437,7 +437,7 @@ void CEditControl::OnComposition(LPARAM flags)
         ScrollToCaret();
         return;
     }
-    const std::string& comp = ImeCompositionCp949();
+    const std::string comp = GetImeComposition();
     if (comp.empty() || (m_dwStyle & (ES_READONLY | ES_NUMBER))) {
         ScrollToCaret();
         return;

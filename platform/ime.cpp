@@ -3,100 +3,20 @@
 #include "platform/cp949.h"
 #include "platform/window.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 
 namespace {
-struct InputContext {
-    bool bOpen = false;        // a composition is open
-    bool bNative = false;      // inferred Hangul mode
-    std::string strComp;       // code page 949
-    std::string strResult;     // last committed text, code page 949
-};
-InputContext g_ime;
+bool g_bNative = false;
+int g_nContext = 0;
 // The one context's handle: any non-null value identifies it.
-HIMC const g_hContext = reinterpret_cast<HIMC>(&g_ime);
-
-bool Valid(HIMC himc) { return himc == g_hContext; }
-
-void Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (hwnd && IsWindow(hwnd)) SendMessage(hwnd, msg, wParam, lParam);
-}
-
-// wParam of WM_IME_COMPOSITION: the first character of the string, lead byte in the high byte.
-WPARAM FirstChar(const std::string& cp)
-{
-    if (cp.empty()) return 0;
-    auto b0 = uint8_t(cp[0]);
-    if (IsDBCSLeadByte(b0) && cp.size() > 1) return (WPARAM(b0) << 8) | uint8_t(cp[1]);
-    return b0;
-}
-
-void EndComposition(HWND focus)
-{
-    if (!g_ime.bOpen) return;
-    g_ime.bOpen = false;
-    g_ime.strComp.clear();
-    Send(focus, WM_IME_COMPOSITION, 0, 0);
-    Send(focus, WM_IME_ENDCOMPOSITION, 0, 0);
-}
-
-// Makes `cp` the composition of `focus`; an empty one closes it.
-void SetComposition(HWND focus, const std::string& cp)
-{
-    if (cp.empty()) {
-        EndComposition(focus);
-        return;
-    }
-    g_ime.bNative = true;
-    g_ime.strComp = cp;
-    if (!g_ime.bOpen) {
-        g_ime.bOpen = true;
-        // The string is already readable here: the world scene's jamo filter reads it now.
-        Send(focus, WM_IME_STARTCOMPOSITION, 0, 0);
-        if (!g_ime.bOpen) return;  // cancelled by the receiver
-    }
-    Send(focus, WM_IME_COMPOSITION, FirstChar(g_ime.strComp), LPARAM(GCS_COMPSTR | GCS_CURSORPOS));
-}
-
-void Commit(HWND focus, const std::string& cp)
-{
-    if (g_ime.bOpen) {
-        g_ime.bOpen = false;
-        g_ime.strComp.clear();
-        g_ime.strResult = cp;
-        Send(focus, WM_IME_COMPOSITION, FirstChar(cp), LPARAM(GCS_RESULTSTR));
-        Send(focus, WM_IME_ENDCOMPOSITION, 0, 0);
-    } else {
-        g_ime.strResult = cp;
-    }
-    for (size_t i = 0; i < cp.size(); ++i) {
-        auto b = uint8_t(cp[i]);
-        if (IsDBCSLeadByte(b) && i + 1 < cp.size()) {
-            g_ime.bNative = true;
-            Send(focus, WM_CHAR, b, 1);
-            Send(focus, WM_CHAR, uint8_t(cp[++i]), 1);
-        } else {
-            // A Latin letter committed without composition means the input method is in Latin mode;
-            // digits and punctuation come through unchanged in either mode.
-            if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) g_ime.bNative = false;
-            Send(focus, WM_CHAR, b, 1);
-        }
-    }
-}
-
-void ResetDesktopIme()
-{
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ClearComposition();
-}
+HIMC ContextHandle() { return reinterpret_cast<HIMC>(&g_nContext); }
+bool Valid(HIMC himc) { return himc && himc == ContextHandle(); }
 }
 
 HIMC ImmGetContext(HWND hwnd)
 {
-    return hwnd ? g_hContext : nullptr;
+    return hwnd && IsWindow(hwnd) ? ContextHandle() : nullptr;
 }
 
 BOOL ImmReleaseContext(HWND, HIMC himc)
@@ -107,18 +27,18 @@ BOOL ImmReleaseContext(HWND, HIMC himc)
 LONG ImmGetCompositionString(HIMC himc, DWORD index, void* buffer, DWORD bufferSize)
 {
     if (!Valid(himc)) return IMM_ERROR_GENERAL;
-    const std::string* s = index == GCS_COMPSTR ? &g_ime.strComp : index == GCS_RESULTSTR ? &g_ime.strResult : nullptr;
-    if (!s) return IMM_ERROR_NODATA;
-    if (!buffer || bufferSize == 0) return LONG(s->size());
-    size_t n = std::min<size_t>(bufferSize, s->size());
+    if (index == GCS_RESULTSTR) return 0;
+    if (index != GCS_COMPSTR) return IMM_ERROR_NODATA;
+    const std::string s = GetImeComposition();
+    if (!buffer || bufferSize == 0) return LONG(s.size());
     // Never hand out half of a double-byte character.
     size_t cut = 0;
-    while (cut < n) {
-        size_t step = IsDBCSLeadByte(uint8_t((*s)[cut])) && cut + 1 < s->size() ? 2 : 1;
-        if (cut + step > n) break;
+    while (cut < s.size()) {
+        size_t step = IsDBCSLeadByte(uint8_t(s[cut])) && cut + 1 < s.size() ? 2 : 1;
+        if (cut + step > bufferSize) break;
         cut += step;
     }
-    std::memcpy(buffer, s->data(), cut);
+    std::memcpy(buffer, s.data(), cut);
     return LONG(cut);
 }
 
@@ -130,35 +50,29 @@ BOOL ImmSetCompositionString(HIMC himc, DWORD index, const void* comp, DWORD com
         const char* p = static_cast<const char*>(comp);
         cp.assign(p, strnlen(p, compSize));
     }
-    SetComposition(GetFocus(), cp);
+    if (!GetImeComposition().empty()) CancelImeComposition();
+    HWND focus = GetFocus();
+    for (size_t i = 0; focus && i < cp.size(); ++i) {
+        // Lead byte first, then its trail byte, as the input method hands them over.
+        if (!IsWindow(focus)) break;
+        SendMessage(focus, WM_CHAR, uint8_t(cp[i]), 1);
+    }
+    if (!cp.empty()) ImeNoteCommitted(cp);
     return TRUE;
 }
 
 BOOL ImmNotifyIME(HIMC himc, DWORD action, DWORD index, DWORD)
 {
-    if (!Valid(himc) || action != NI_COMPOSITIONSTR) return FALSE;
-    HWND focus = GetFocus();
-    switch (index) {
-    case CPS_CANCEL:
-        EndComposition(focus);
-        ResetDesktopIme();
-        return TRUE;
-    case CPS_COMPLETE:
-        if (g_ime.bOpen) {
-            std::string cp = g_ime.strComp;
-            Commit(focus, cp);
-        }
-        ResetDesktopIme();
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    if (!Valid(himc) || action != NI_COMPOSITIONSTR || index != CPS_CANCEL) return FALSE;
+    CancelImeComposition();
+    return TRUE;
 }
 
 BOOL ImmGetConversionStatus(HIMC himc, DWORD* conversion, DWORD* sentence)
 {
     if (!Valid(himc)) return FALSE;
-    if (conversion) *conversion = g_ime.bNative || g_ime.bOpen ? IME_CMODE_NATIVE : IME_CMODE_ALPHANUMERIC;
+    bool native = g_bNative || !GetImeComposition().empty();
+    if (conversion) *conversion = native ? IME_CMODE_NATIVE : IME_CMODE_ALPHANUMERIC;
     if (sentence) *sentence = IME_SMODE_NONE;
     return TRUE;
 }
@@ -166,49 +80,35 @@ BOOL ImmGetConversionStatus(HIMC himc, DWORD* conversion, DWORD* sentence)
 BOOL ImmSetConversionStatus(HIMC himc, DWORD conversion, DWORD)
 {
     if (!Valid(himc)) return FALSE;
-    g_ime.bNative = (conversion & IME_CMODE_NATIVE) != 0;
+    g_bNative = (conversion & IME_CMODE_NATIVE) != 0;
     return TRUE;
 }
 
 BOOL ImmGetOpenStatus(HIMC himc)
 {
-    return Valid(himc) && g_ime.bOpen;
+    return Valid(himc) && !GetImeComposition().empty();
 }
 
-void ImeTextEditing(HWND focus, const char* utf8)
+void ImeNoteCommitted(const std::string& cp949)
 {
-    SetComposition(focus, utf8 ? Cp949(utf8) : std::string());
+    for (size_t i = 0; i < cp949.size(); ++i) {
+        auto b = uint8_t(cp949[i]);
+        if (IsDBCSLeadByte(b)) {
+            g_bNative = true;
+            ++i;
+        } else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
+            // A letter arrives uncomposed only in Latin mode; digits and punctuation say nothing.
+            g_bNative = false;
+        }
+    }
 }
 
-void ImeTextInput(HWND focus, const char* utf8)
+void ImeNoteKeyDown(int vk)
 {
-    if (!utf8) return;
-    Commit(focus, Cp949(utf8));
+    if (vk == VK_HANGUL) g_bNative = !g_bNative;
 }
 
-void ImeKeyDown(int vk)
+void ImeResetMode()
 {
-    if (vk == VK_HANGUL) g_ime.bNative = !g_ime.bNative;
-}
-
-void ImeFocusLeaving(HWND oldFocus)
-{
-    if (!g_ime.bOpen) return;
-    EndComposition(oldFocus);
-    ResetDesktopIme();
-}
-
-bool ImeIsComposing()
-{
-    return g_ime.bOpen;
-}
-
-const std::string& ImeCompositionCp949()
-{
-    return g_ime.strComp;
-}
-
-void ImeReset()
-{
-    g_ime = InputContext{};
+    g_bNative = false;
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The input-method context over the desktop's input method as SDL reports it.
-// There is one context (the desktop's); every window's ImmGetContext returns it. The window layer
-// feeds SDL's text-editing and text-input events in through ImeTextEditing/ImeTextInput, which turn
-// them into the composition messages and WM_CHAR bytes (code page 949, lead byte first) sent to the
-// focused window. The native (Hangul) conversion status is inferred: SDL reports no input-method
-// mode, so it is on while a composition is open or after Hangul was committed, off after a Latin
-// letter was committed without composition, and toggled by the Hangul key.
+// There is one context (the desktop's); every window's ImmGetContext returns it. The composition
+// itself is kept by the window layer's event translation (GetImeComposition). SDL reports no
+// input-method mode, so the native (Hangul) conversion status is inferred: on while a composition
+// is open and after Hangul was committed, off after a Latin letter was committed, toggled by the
+// Hangul key; ImmSetConversionStatus overrides it until the next such event.
 
 #include "platform/wintypes.h"
 
@@ -37,28 +36,23 @@ constexpr LONG IMM_ERROR_GENERAL = -2;
 
 HIMC ImmGetContext(HWND hwnd);  // null for a null window
 BOOL ImmReleaseContext(HWND hwnd, HIMC himc);
-// Bytes of the composition (GCS_COMPSTR) or of the last committed text (GCS_RESULTSTR), code page
-// 949, no terminator. With a null buffer or size 0: the size needed; otherwise the bytes copied
-// (at most bufferSize, never half a double-byte character).
+// Bytes of the open composition (GCS_COMPSTR), code page 949, no terminator; GCS_RESULTSTR has
+// nothing (committed text arrives as WM_CHAR). With a null buffer or size 0: the size needed;
+// otherwise the bytes copied (at most bufferSize, never half a double-byte character).
 LONG ImmGetCompositionString(HIMC himc, DWORD index, void* buffer, DWORD bufferSize);
-// SCS_SETSTR: makes `comp` (code page 949) the composition, shown in the focused window as the
-// input method would show it; an empty string ends the composition. The desktop input method
-// itself is not told: its next event replaces this composition.
+// SCS_SETSTR: the desktop input method cannot be handed a composition, so a non-empty string is
+// delivered to the focused window as committed characters (WM_CHAR bytes, lead byte first) and
+// the letter is kept; an empty string cancels the open composition.
 BOOL ImmSetCompositionString(HIMC himc, DWORD index, const void* comp, DWORD compSize, const void* read,
                              DWORD readSize);
-// NI_COMPOSITIONSTR with CPS_CANCEL drops the composition, with CPS_COMPLETE commits it.
+// NI_COMPOSITIONSTR with CPS_CANCEL drops the open composition (the focused window gets
+// WM_IME_ENDCOMPOSITION) and resets the desktop input method.
 BOOL ImmNotifyIME(HIMC himc, DWORD action, DWORD index, DWORD value);
 BOOL ImmGetConversionStatus(HIMC himc, DWORD* conversion, DWORD* sentence);
 BOOL ImmSetConversionStatus(HIMC himc, DWORD conversion, DWORD sentence);
-BOOL ImmGetOpenStatus(HIMC himc);
+BOOL ImmGetOpenStatus(HIMC himc);  // a composition is open
 
-// Fed by the window layer. `focus` receives the messages (null: the context changes, nothing is sent).
-void ImeTextEditing(HWND focus, const char* utf8);  // SDL_TEXTEDITING: the composition now
-void ImeTextInput(HWND focus, const char* utf8);    // SDL_TEXTINPUT: committed text
-void ImeKeyDown(int vk);                            // VK_HANGUL toggles the native mode
-// The focus moved away from `oldFocus`: an open composition ends there (its provisional character
-// goes) and the desktop input method is reset, so the syllable cannot land in the next window.
-void ImeFocusLeaving(HWND oldFocus);
-bool ImeIsComposing();
-const std::string& ImeCompositionCp949();
-void ImeReset();  // back to the start state (no composition, alphanumeric)
+// Fed by the window layer's event translation: committed text and key presses (for the mode).
+void ImeNoteCommitted(const std::string& cp949);
+void ImeNoteKeyDown(int vk);
+void ImeResetMode();  // alphanumeric, as at start-up
