@@ -1,5 +1,6 @@
 #include "platform/editcontrol.h"
 
+#include "platform/controlwindow.h"
 #include "platform/cp949.h"
 #include "platform/ime.h"
 #include "platform/textmetrics.h"
@@ -485,7 +486,12 @@ bool CEditControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_GETFONT: result = LRESULT(m_hFont); return true;
     case WM_SIZE: SetSize(LOWORD(uintptr_t(lParam)), HIWORD(uintptr_t(lParam))); return true;
     case WM_SETFOCUS: m_bFocused = true; return true;
-    case WM_KILLFOCUS: m_bFocused = false; m_nPendingLead = -1; return true;
+    case WM_KILLFOCUS:
+        // The desktop's composition follows the focus to the next window: its character goes.
+        Settle();
+        m_bComposing = false;
+        m_bFocused = false;
+        return true;
     case WM_KEYDOWN: OnKeyDown(int(wParam)); return true;
     case WM_CHAR: OnChar(uint8_t(wParam)); return true;
     case WM_LBUTTONDOWN: {
@@ -629,4 +635,22 @@ LRESULT CEditControl::Send(UINT msg, WPARAM wParam, LPARAM lParam)
     LRESULT r = 0;
     HandleMessage(msg, wParam, lParam, r);
     return r;
+}
+
+namespace {
+CControlWindows<CEditControl>& EditWindows()
+{
+    static CControlWindows<CEditControl> windows;
+    return windows;
+}
+}
+
+LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return EditWindows().Dispatch(hwnd, msg, wParam, lParam);
+}
+
+CEditControl* GetEditControl(HWND hwnd)
+{
+    return EditWindows().Find(hwnd);
 }

@@ -134,6 +134,7 @@ private:
     bool (*m_pfnKeyHeld)(int vk) = nullptr;
 };
 
-// Registers the "edit" window class (done by the window layer before the first child is made).
-void RegisterEditClass();
+// The "edit" class's window procedure (platform/winclass.cpp registers it) and the model behind
+// an edit window (null for any other window).
 LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+CEditControl* GetEditControl(HWND hwnd);

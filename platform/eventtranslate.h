@@ -3,6 +3,7 @@
 // buttons, cursor, double-click and composition state) and turns one SDL event at a given tick
 // into the messages a Win32 window would receive, so it can be tested with a table.
 
+#include "platform/ime.h"
 #include "platform/winmsg.h"
 
 #include <SDL.h>
@@ -35,10 +36,7 @@ struct KEYMAPENTRY {
 const KEYMAPENTRY* FindKeyByScancode(SDL_Scancode sc);
 const KEYMAPENTRY* FindKeyByVirtualKey(int vk);  // the first (left) key for a shared code
 
-// Input-method composition flags in lParam of WM_IME_COMPOSITION.
-constexpr LPARAM GCS_COMPSTR = 0x0008;
-constexpr LPARAM GCS_COMPATTR = 0x0010;
-constexpr LPARAM GCS_RESULTSTR = 0x0800;
+// Input-method composition flags in lParam of WM_IME_COMPOSITION (the GCS_ ones: platform/ime.h).
 constexpr LPARAM CS_INSERTCHAR = 0x2000;
 constexpr LPARAM CS_NOMOVECARET = 0x4000;
 

@@ -13,11 +13,13 @@
 struct HIMC__;
 typedef HIMC__* HIMC;
 
-// ImmGetCompositionString / ImmSetCompositionString indexes
-constexpr DWORD GCS_COMPREADSTR = 0x0001;
-constexpr DWORD GCS_COMPSTR = 0x0008;
-constexpr DWORD GCS_CURSORPOS = 0x0080;
-constexpr DWORD GCS_RESULTSTR = 0x0800;
+// ImmGetCompositionString indexes, also the flags in lParam of WM_IME_COMPOSITION
+constexpr LPARAM GCS_COMPREADSTR = 0x0001;
+constexpr LPARAM GCS_COMPSTR = 0x0008;
+constexpr LPARAM GCS_COMPATTR = 0x0010;
+constexpr LPARAM GCS_CURSORPOS = 0x0080;
+constexpr LPARAM GCS_RESULTSTR = 0x0800;
+// ImmSetCompositionString
 constexpr DWORD SCS_SETSTR = 0x0009;
 // ImmNotifyIME
 constexpr DWORD NI_COMPOSITIONSTR = 0x0015;

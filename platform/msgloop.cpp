@@ -130,6 +130,10 @@ void ProcessEvent(const SDL_Event& ev, bool injected)
     }
     // The desktop sends text only while text input is on; injected text obeys the same rule.
     if (injected && (ev.type == SDL_TEXTINPUT || ev.type == SDL_TEXTEDITING) && !l.bTextInput) return;
+    // SDL reports no input-method mode; platform/ime.h infers it from what the method sends.
+    if (ev.type == SDL_TEXTINPUT) ImeNoteCommitted(Utf8TextToCp949(ev.text.text));
+    else if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.scancode == SDL_SCANCODE_LANG1)
+        ImeNoteKeyDown(VK_HANGUL);
     std::vector<TRANSLATEDMSG> out;
     l.translator.Translate(ev, GetTickCount(), out);
     AppendInput(out);

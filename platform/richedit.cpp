@@ -1,6 +1,7 @@
 #include "platform/richedit.h"
 
 #include "platform/cp949.h"
+#include "platform/controlwindow.h"
 #include "platform/textmetrics.h"
 #include "platform/window.h"
 
@@ -23,7 +24,7 @@ constexpr COLORREF WINDOW_TEXT = 0x000000;    // the automatic text colour
 constexpr COLORREF WINDOW_COLOUR = 0xFFFFFF;  // the system background colour
 }
 
-CRichEditControl::CRichEditControl(int width, int height) : m_nWidth(width), m_nHeight(height)
+CRichEditControl::CRichEditControl(DWORD, int width, int height) : m_nWidth(width), m_nHeight(height)
 {
     m_vFormats.push_back(Format{});
     Relayout();
@@ -547,4 +548,22 @@ LRESULT CRichEditControl::Send(UINT msg, WPARAM wParam, LPARAM lParam)
     LRESULT r = 0;
     HandleMessage(msg, wParam, lParam, r);
     return r;
+}
+
+namespace {
+CControlWindows<CRichEditControl>& RichWindows()
+{
+    static CControlWindows<CRichEditControl> windows;
+    return windows;
+}
+}
+
+LRESULT RichEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return RichWindows().Dispatch(hwnd, msg, wParam, lParam);
+}
+
+CRichEditControl* GetRichEditControl(HWND hwnd)
+{
+    return RichWindows().Find(hwnd);
 }

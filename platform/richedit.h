@@ -131,7 +131,8 @@ public:
     static constexpr int PIXELS_PER_INCH = 96;
     static constexpr int STREAM_BLOCK = 4096;
 
-    explicit CRichEditControl(int width = 0, int height = 0);
+    // The window style is taken for its shape only: the log is always multi-line.
+    explicit CRichEditControl(DWORD style = 0, int width = 0, int height = 0);
 
     bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -202,5 +203,6 @@ private:
     mutable ITextMetrics* m_pWidthMetrics = nullptr;
 };
 
-void RegisterRichEditClass();
+// The "RichEdit20A" class's window procedure and the model behind a rich-edit window.
 LRESULT RichEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+CRichEditControl* GetRichEditControl(HWND hwnd);

@@ -18,7 +18,7 @@ std::string K(const char* utf8) { return Cp949(utf8); }
 // The log as the chat window drives it: append at the end, colour what was appended.
 struct Log {
     CRichEditControl rich;
-    explicit Log(int widthBytes = 10, int heightLines = 10) : rich(widthBytes * BYTE_PX, heightLines * LINE_PX) {}
+    explicit Log(int widthBytes = 10, int heightLines = 10) : rich(0, widthBytes * BYTE_PX, heightLines * LINE_PX) {}
     LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) { return rich.Send(msg, w, l); }
     int End()
     {
