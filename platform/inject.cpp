@@ -80,8 +80,10 @@ void InjectText(const char* utf8)
         // Split only between UTF-8 characters.
         size_t n = std::strlen(ev.text.text);
         if (p[n]) {
-            while (n && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80)
-                --n;
+            size_t cut = n;
+            while (cut && (static_cast<unsigned char>(p[cut]) & 0xC0) == 0x80)
+                --cut;
+            if (cut) n = cut;  // text that is not UTF-8 at all is split anywhere
             ev.text.text[n] = 0;
         }
         InjectEvent(ev);

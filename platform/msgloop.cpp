@@ -190,14 +190,14 @@ void UpdateTextInputForFocus(HWND focus)
 {
     CMessageLoop& l = Loop();
     bool want = focus && !IsTopLevelWindow(focus);
-    if (want == l.bTextInput) return;
-    l.bTextInput = want;
-    if (!want) {
+    if (l.bTextInput && !want) {
         // The focus left the control: its composition is gone with it.
         std::vector<TRANSLATEDMSG> ignored;
         l.translator.CancelComposition(ignored);
     }
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    l.bTextInput = want;
+    // Compared with SDL's own state: whoever initialised SDL may have left text input on.
+    if (SDL_WasInit(SDL_INIT_VIDEO) && (SDL_IsTextInputActive() == SDL_TRUE) != want) {
         if (want) SDL_StartTextInput();
         else SDL_StopTextInput();
     }

@@ -5,6 +5,7 @@
 
 #include "platform/window.h"
 
+#include <memory>
 #include <span>
 
 struct BUILTINCLASS {
@@ -14,3 +15,11 @@ struct BUILTINCLASS {
 };
 
 std::span<const BUILTINCLASS> GetBuiltinClasses();
+
+// A control's own state, owned by its window: destroyed after the window's WM_NCDESTROY.
+class CControlState {
+public:
+    virtual ~CControlState() = default;
+};
+void SetControlState(HWND hwnd, std::unique_ptr<CControlState> state);
+CControlState* GetControlState(HWND hwnd);  // null when none or no such window

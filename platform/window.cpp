@@ -41,6 +41,7 @@ struct CWindow {
     SDL_Window* pSdlWindow = nullptr;
     bool bDestroying = false;
     std::vector<HWND> children;  // in creation order
+    std::unique_ptr<CControlState> pControlState;
 };
 
 struct CRegistry {
@@ -96,6 +97,7 @@ bool EnsureVideo()
     }
     // Text input stays off until a control takes the focus, so hotkeys arrive as plain keys.
     SDL_StopTextInput();
+    SDL_ShowCursor(Reg().nCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return true;
 }
 
@@ -154,15 +156,18 @@ void Remove(HWND hwnd)
         UnregisterWindowTitle(hwnd);
         std::erase(r.topLevels, hwnd);
     }
-    SDL_Window* sdl = w->pSdlWindow;
+    std::unique_ptr<CWindow> dying;
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        r.windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+        auto it = r.windows.find(reinterpret_cast<uintptr_t>(hwnd));
+        dying = std::move(it->second);
+        r.windows.erase(it);
     }
-    if (sdl) SDL_DestroyWindow(sdl);
+    if (dying->pSdlWindow) SDL_DestroyWindow(dying->pSdlWindow);
     // Mouse and activation now go to the next top-level window, if any.
-    if (CWindow* m = Find(GetMainWindow()); m && !w->hParent)
+    if (CWindow* m = Find(GetMainWindow()); m && !dying->hParent)
         ResetTranslatorGeometry(m->x, m->y, m->nWidth, m->nHeight, (m->uClassStyle & CS_DBLCLKS) != 0);
+    dying.reset();  // the control state goes last, outside the registry lock
 }
 
 void SetTitle(HWND hwnd, CWindow* w, const char* text)
@@ -559,6 +564,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     default:
         return 0;
     }
+}
+
+void SetControlState(HWND hwnd, std::unique_ptr<CControlState> state)
+{
+    if (CWindow* w = Find(hwnd)) w->pControlState = std::move(state);
+}
+
+CControlState* GetControlState(HWND hwnd)
+{
+    CWindow* w = Find(hwnd);
+    return w ? w->pControlState.get() : nullptr;
 }
 
 SDL_Window* GetSdlWindow(HWND hwnd)

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 #include "platform/inject.h"
 #include "platform/sdlwindow.h"
+#include "platform/winclass.h"
 #include "platform/window.h"
 
 #include <gtest/gtest.h>
@@ -528,4 +529,31 @@ TEST_F(WindowTest, FullScreenSwitchesBothWays)
     EXPECT_FALSE(SDL_GetWindowFlags(GetSdlWindow(m_hMain)) & SDL_WINDOW_FULLSCREEN);
     HWND child = CreateWindowEx(0, "QuelmarTest", "", WS_CHILD, 0, 0, 1, 1, m_hMain, 0, nullptr);
     EXPECT_FALSE(SetFullScreen(child, TRUE));
+}
+
+namespace {
+
+std::vector<std::string> g_stateEvents;
+struct CRecordingState : CControlState {
+    ~CRecordingState() override { g_stateEvents.push_back("state freed"); }
+};
+LRESULT StateProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCDESTROY) g_stateEvents.push_back(GetControlState(hwnd) ? "ncdestroy with state" : "ncdestroy");
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(WindowTest, ControlStateLivesAsLongAsItsWindow)
+{
+    WNDCLASSEX wc{sizeof(WNDCLASSEX), 0, StateProc, "QuelmarStateTest", nullptr};
+    RegisterClassEx(&wc);
+    HWND child = CreateWindowEx(0, "QuelmarStateTest", "", WS_CHILD, 0, 0, 1, 1, m_hMain, 0, nullptr);
+    SetControlState(child, std::make_unique<CRecordingState>());
+    EXPECT_NE(dynamic_cast<CRecordingState*>(GetControlState(child)), nullptr);
+    g_stateEvents.clear();
+    DestroyWindow(m_hMain);
+    EXPECT_EQ(g_stateEvents, (std::vector<std::string>{"ncdestroy with state", "state freed"}));
+    EXPECT_EQ(GetControlState(child), nullptr);
 }
