@@ -479,6 +479,19 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
     return TRUE;
 }
 
+HDC__* BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
+{
+    if (!ps) return nullptr;
+    *ps = PAINTSTRUCT{};
+    GetClientRect(hwnd, &ps->rcPaint);
+    return nullptr;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
+{
+    return Find(hwnd) && ps ? TRUE : FALSE;
+}
+
 HWND SetFocus(HWND hwnd)
 {
     if (hwnd && (!Find(hwnd) || Find(hwnd)->bDestroying)) return nullptr;

@@ -89,6 +89,19 @@ BOOL SetWindowText(HWND hwnd, const char* text);
 int GetWindowText(HWND hwnd, char* buffer, int size);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
+// WM_PAINT is never generated (the game draws every frame itself); these exist for the procedure
+// that answers it. Nothing is painted through the returned device context, which is null.
+struct HDC__;
+struct PAINTSTRUCT {
+    HDC__* hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+HDC__* BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND GetParent(HWND hwnd);
