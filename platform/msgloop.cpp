@@ -31,6 +31,8 @@ struct TIMER {
 };
 
 constexpr UINT USER_TIMER_MINIMUM = 10;
+// As on Windows, a queue that nobody drains stops taking posts instead of growing without end.
+constexpr size_t MAX_POSTED = 10000;
 // How often a waiting loop looks at the desktop's events (they come without a wake-up).
 constexpr auto WAIT_POLL = std::chrono::milliseconds(5);
 
@@ -214,6 +216,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     CMessageLoop& l = Loop();
     {
         std::lock_guard<std::mutex> lock(l.mutex);
+        if (l.posted.size() >= MAX_POSTED) return FALSE;
         l.posted.push_back({hwnd, msg, wParam, lParam, GetTickCount(), {0, 0}});
     }
     l.wake.notify_all();

@@ -557,3 +557,14 @@ TEST_F(WindowTest, ControlStateLivesAsLongAsItsWindow)
     EXPECT_EQ(g_stateEvents, (std::vector<std::string>{"ncdestroy with state", "state freed"}));
     EXPECT_EQ(GetControlState(child), nullptr);
 }
+
+TEST_F(WindowTest, AQueueNobodyDrainsRefusesPostsAtTenThousand)
+{
+    int accepted = 0;
+    for (int i = 0; i < 10001; ++i)
+        accepted += PostMessage(m_hMain, 0x466, 0, 0);
+    EXPECT_EQ(accepted, 10000);
+    Drain();
+    EXPECT_EQ(Received(0x466).size(), 10000u);
+    EXPECT_TRUE(PostMessage(m_hMain, 0x466, 0, 0));
+}
