@@ -50,7 +50,10 @@ BOOL ImmSetCompositionString(HIMC himc, DWORD index, const void* comp, DWORD com
         const char* p = static_cast<const char*>(comp);
         cp.assign(p, strnlen(p, compSize));
     }
-    if (!GetImeComposition().empty()) CancelImeComposition();
+    // There is one context: handing it the composition it already holds changes nothing.
+    const std::string open = GetImeComposition();
+    if (!cp.empty() && cp == open) return TRUE;
+    if (!open.empty()) CancelImeComposition();
     HWND focus = GetFocus();
     for (size_t i = 0; focus && i < cp.size(); ++i) {
         // Lead byte first, then its trail byte, as the input method hands them over.

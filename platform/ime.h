@@ -42,9 +42,10 @@ BOOL ImmReleaseContext(HWND hwnd, HIMC himc);
 // nothing (committed text arrives as WM_CHAR). With a null buffer or size 0: the size needed;
 // otherwise the bytes copied (at most bufferSize, never half a double-byte character).
 LONG ImmGetCompositionString(HIMC himc, DWORD index, void* buffer, DWORD bufferSize);
-// SCS_SETSTR: the desktop input method cannot be handed a composition, so a non-empty string is
-// delivered to the focused window as committed characters (WM_CHAR bytes, lead byte first) and
-// the letter is kept; an empty string cancels the open composition.
+// SCS_SETSTR: the open composition stays when it is the string given (there is one context).
+// Another string cannot be handed to the desktop input method, so the open composition is
+// cancelled and the string is delivered to the focused window as committed characters (WM_CHAR
+// bytes, lead byte first), keeping the letter; an empty string only cancels.
 BOOL ImmSetCompositionString(HIMC himc, DWORD index, const void* comp, DWORD compSize, const void* read,
                              DWORD readSize);
 // NI_COMPOSITIONSTR with CPS_CANCEL drops the open composition (the focused window gets

@@ -180,7 +180,7 @@ void CRichEditControl::SetSelection(LONG cpMin, LONG cpMax)
 {
     const int n = CharCount();
     if (cpMin < 0) {
-        m_nSelMin = m_nSelMax;  // deselect; the caret stays
+        m_nSelMin = m_nSelMax = SelEnd();  // deselect: the insertion point goes to the selection's end
     } else {
         m_nSelMin = std::min<LONG>(cpMin, n);
         m_nSelMax = cpMax < 0 ? n : std::min<LONG>(cpMax, n);

@@ -289,6 +289,15 @@ TEST_F(EditWindowTest, InputContextCallsReadSetAndCancelTheComposition)
     const std::string moved = K("가");
     EXPECT_TRUE(ImmSetCompositionString(himc, SCS_SETSTR, moved.data(), DWORD(moved.size()), nullptr, 0));
     EXPECT_EQ(Text(edit), "/w name " + moved);
+    // Handing over the composition the one context already holds keeps it composing.
+    InjectTextEditing("나");
+    Drain();
+    const std::string open = K("나");
+    EXPECT_TRUE(ImmSetCompositionString(himc, SCS_SETSTR, open.data(), DWORD(open.size()), nullptr, 0));
+    Drain();
+    EXPECT_EQ(GetImeComposition(), open);
+    EXPECT_EQ(Text(edit), "/w name " + moved + open);
+    EXPECT_EQ(Sel(edit), std::make_pair(DWORD(10), DWORD(12)));
     ImmReleaseContext(edit, himc);
     EXPECT_EQ(ImmGetContext(nullptr), nullptr);
 }
