@@ -148,6 +148,11 @@ TEST(EditControl, SingleLineScrollsToKeepTheCaretVisible)
     Box korean(ES_AUTOHSCROLL, 5 * BYTE_PX, 20);
     korean.Type(K("가나다"));
     EXPECT_EQ(korean.edit.Send(EM_GETFIRSTVISIBLELINE), 2);
+    // The font set with WM_SETFONT measures: twice the height, half the bytes in view.
+    Box big(ES_AUTOHSCROLL, 10 * BYTE_PX, 30);
+    big.edit.Send(WM_SETFONT, WPARAM(2 * CFixedTextMetrics::DEFAULT_HEIGHT), TRUE);
+    big.Type(std::string(8, 'x'));
+    EXPECT_EQ(big.edit.Send(EM_GETFIRSTVISIBLELINE), 3);
     // Without auto-scroll nothing moves.
     Box fixed(0, 10 * BYTE_PX, 20);
     fixed.Type(std::string(15, 'x'));
