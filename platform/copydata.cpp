@@ -58,9 +58,9 @@ socklen_t AddressFor(const std::string& title, sockaddr_un& addr)
     std::memset(&addr, 0, sizeof(addr));
     addr.sun_family = AF_UNIX;
     // Leading NUL: the abstract namespace, gone with the process, nothing left on disk.
-    int n = std::snprintf(addr.sun_path + 1, sizeof(addr.sun_path) - 1, "quelmar.window.%u.%016llx", unsigned(getuid()),
-                          static_cast<unsigned long long>(Fnv1a(title)));
-    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(n));
+    std::string name = CopyDataSocketName(title);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
 // Only a process of the same user may talk to a window, either way.
@@ -192,6 +192,14 @@ void PollCopyData()
             close(conn);
         }
     }
+}
+
+std::string CopyDataSocketName(const std::string& title)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "quelmar.window.%u.%016llx", unsigned(getuid()),
+                  static_cast<unsigned long long>(Fnv1a(title)));
+    return name;
 }
 
 bool IsRemoteWindow(HWND hwnd)

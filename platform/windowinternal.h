@@ -36,3 +36,5 @@ void RegisterWindowTitle(HWND hwnd, const std::string& title);
 void UnregisterWindowTitle(HWND hwnd);
 void PollCopyData();
 bool IsRemoteWindow(HWND hwnd);
+// The abstract socket address (without its leading NUL) that a window of this title listens on.
+std::string CopyDataSocketName(const std::string& title);

@@ -1,13 +1,18 @@
 #include "platform/window.h"
+#include "platform/windowinternal.h"
 
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,4 +153,77 @@ TEST(ShellOpen, PassesTheAddressAsOneArgumentWithoutAShell)
     EXPECT_FALSE(std::filesystem::exists(out));
     unsetenv("QUELMAR_OPENER");
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Sends raw bytes to the window's socket and returns what came back (the 8-byte result or nothing).
+std::string RawExchange(const std::string& title, const std::string& bytes)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string name = CopyDataSocketName(title);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0) {
+        close(fd);
+        return "no connection";
+    }
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    // The window serves the request when its loop runs.
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    std::string answer;
+    char buf[16];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof(buf), 0)) > 0)
+        answer.append(buf, size_t(n));
+    close(fd);
+    return answer;
+}
+
+std::string Request(uint32_t magic, uint64_t dwData, uint32_t cbData, const std::string& payload)
+{
+    std::string r(16, '\0');
+    std::memcpy(r.data(), &magic, 4);
+    std::memcpy(r.data() + 4, &dwData, 8);
+    std::memcpy(r.data() + 12, &cbData, 4);
+    return r + payload;
+}
+
+}  // namespace
+
+TEST(CopyData, MalformedRequestsAreRefusedAndTheWindowKeepsServing)
+{
+    WNDCLASSEX wc{sizeof(WNDCLASSEX), 0, CopyDataProc, "QuelmarCopyDataTest", nullptr};
+    RegisterClassEx(&wc);
+    std::string title = "raw updater " + std::to_string(getpid());
+    HWND hwnd = CreateWindowEx(0, "QuelmarCopyDataTest", title.c_str(), WS_POPUP, 0, 0, 64, 64, nullptr, 0, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    const uint32_t MAGIC = 0x59504351;
+    struct CASE {
+        const char* name;
+        std::string bytes;
+    } refused[] = {
+        {"nothing", ""},
+        {"header cut", Request(MAGIC, 0, 3, "abc").substr(0, 10)},
+        {"wrong magic", Request(0x12345678, 0, 3, "abc")},
+        {"more bytes announced than sent", Request(MAGIC, 0, 100, "abc")},
+        {"over the size limit", Request(MAGIC, 0, 0x7FFFFFFF, "abc")},
+    };
+    for (const CASE& c : refused) {
+        g_strReceived = "untouched";
+        EXPECT_EQ(RawExchange(title, c.bytes), "") << c.name;
+        EXPECT_EQ(g_strReceived, "untouched") << c.name;
+    }
+    std::string answer = RawExchange(title, Request(MAGIC, 9, 3, "abc"));
+    ASSERT_EQ(answer.size(), 8u);
+    int64_t result;
+    std::memcpy(&result, answer.data(), 8);
+    EXPECT_EQ(result, 77);
+    EXPECT_EQ(g_strReceived, "abc");
+    EXPECT_EQ(g_dwData, 9u);
+    DestroyWindow(hwnd);
+    EXPECT_EQ(RawExchange(title, Request(MAGIC, 0, 0, "")), "no connection");
 }
