@@ -1,2 +1,844 @@
-#include "platform/ddraw.h"
-HRESULT IDirectDraw7::QueryDirect3D(IDirect3D7**) { return DDERR_GENERIC; }
+#include "platform/d3ddevice.h"
+
+#include "platform/gfxcontext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+const GUID IID_IDirect3DHALDevice = {0x51474C01, 0x4844, 0x0001, {'Q', 'G', 'L', 'H', 'A', 'L', 0, 1}};
+const GUID IID_IDirect3DTnLHalDevice = {0x51474C01, 0x4844, 0x0002, {'Q', 'G', 'L', 'T', 'N', 'L', 0, 2}};
+const GUID IID_IDirect3DRGBDevice = {0x51474C01, 0x4844, 0x0003, {'Q', 'G', 'L', 'R', 'G', 'B', 0, 3}};
+
+namespace {
+
+constexpr DWORD kMaxTextureSide = 4096;
+constexpr DWORD kMaxVertices = 65536;
+
+void Identity(D3DMATRIX* m)
+{
+    std::memset(m, 0, sizeof *m);
+    m->_11 = m->_22 = m->_33 = m->_44 = 1.0f;
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+// The inverse transpose of the upper 3 x 3 block, row-major (normals are row vectors too).
+void NormalMatrix(const D3DMATRIX& m, float out[9])
+{
+    float a = m._11, b = m._12, c = m._13, d = m._21, e = m._22, f = m._23, g = m._31, h = m._32, k = m._33;
+    float det = a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    float inv = std::fabs(det) > 1e-20f ? 1.0f / det : 0.0f;
+    // inverse(M)[i][j] = cofactor(M)[j][i] / det; its transpose is cofactor(M)[i][j] / det.
+    out[0] = (e * k - f * h) * inv;
+    out[1] = -(d * k - f * g) * inv;
+    out[2] = (d * h - e * g) * inv;
+    out[3] = -(b * k - c * h) * inv;
+    out[4] = (a * k - c * g) * inv;
+    out[5] = -(a * h - b * g) * inv;
+    out[6] = (b * f - c * e) * inv;
+    out[7] = -(a * f - c * d) * inv;
+    out[8] = (a * e - b * d) * inv;
+}
+
+void ColorOf(D3DCOLOR c, float out[4])
+{
+    out[0] = ((c >> 16) & 0xFF) / 255.0f;
+    out[1] = ((c >> 8) & 0xFF) / 255.0f;
+    out[2] = (c & 0xFF) / 255.0f;
+    out[3] = (c >> 24) / 255.0f;
+}
+
+GLenum BlendFactor(DWORD b)
+{
+    static const GLenum kMap[] = {GL_ONE,       GL_ZERO,      GL_ONE,
+                                  GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
+                                  GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+                                  GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE};
+    return b < sizeof kMap / sizeof kMap[0] ? kMap[b] : GL_ONE;
+}
+
+GLenum CompareFunc(DWORD f)
+{
+    static const GLenum kMap[] = {GL_LEQUAL, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return f < 9 ? kMap[f] : GL_LEQUAL;
+}
+
+GLint AddressMode(DWORD a)
+{
+    switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE t)
+{
+    switch (t) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_INVALID_ENUM;
+    }
+}
+
+// Byte offsets of a flexible vertex format's parts; -1 for a part it lacks.
+struct VertexLayout {
+    int pos = 0, posSize = 3, normal = -1, diffuse = -1, specular = -1, tex[2] = {-1, -1}, stride = 0;
+    bool preTransformed = false;
+};
+
+bool LayoutOf(DWORD fvf, VertexLayout* l)
+{
+    const DWORD known = D3DFVF_XYZ | D3DFVF_XYZRHW | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEXCOUNT_MASK;
+    if (fvf & ~known)
+        return false;
+    DWORD pos = fvf & (D3DFVF_XYZ | D3DFVF_XYZRHW);
+    if (pos == D3DFVF_XYZ)
+        l->stride = 12;
+    else if (pos == D3DFVF_XYZRHW) {
+        l->stride = 16;
+        l->posSize = 4;
+        l->preTransformed = true;
+    } else {
+        return false;
+    }
+    if (fvf & D3DFVF_NORMAL) {
+        if (l->preTransformed)
+            return false;
+        l->normal = l->stride;
+        l->stride += 12;
+    }
+    if (fvf & D3DFVF_DIFFUSE) {
+        l->diffuse = l->stride;
+        l->stride += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR) {
+        l->specular = l->stride;
+        l->stride += 4;
+    }
+    DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if (sets > 8)
+        return false;
+    for (DWORD i = 0; i < sets; ++i) {
+        if (i < 2)
+            l->tex[i] = l->stride;
+        l->stride += 8;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Direct3D ----
+
+HRESULT IDirectDraw7::QueryDirect3D(IDirect3D7** out)
+{
+    if (!out || !m_pCtx)
+        return DDERR_INVALIDPARAMS;
+    *out = new IDirect3D7(this);
+    return DD_OK;
+}
+
+IDirect3D7::IDirect3D7(IDirectDraw7* dd) : m_pDD(dd) { m_pDD->AddRef(); }
+IDirect3D7::~IDirect3D7() { m_pDD->Release(); }
+ULONG IDirect3D7::AddRef() { return ULONG(++m_nRef); }
+ULONG IDirect3D7::Release()
+{
+    int n = --m_nRef;
+    if (n == 0)
+        delete this;
+    return ULONG(n);
+}
+
+static void FillCaps(D3DDEVICEDESC7* d)
+{
+    *d = D3DDEVICEDESC7{};
+    d->dwDevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    for (D3DPRIMCAPS* p : {&d->dpcLineCaps, &d->dpcTriCaps}) {
+        p->dwSize = sizeof *p;
+        p->dwRasterCaps = D3DPRASTERCAPS_ZTEST;
+        p->dwZCmpCaps = p->dwAlphaCmpCaps = 0xFF;
+        p->dwSrcBlendCaps = p->dwDestBlendCaps = 0x1FFF;
+    }
+    d->dwDeviceRenderBitDepth = 0x400;   // 16 bits
+    d->dwDeviceZBufferBitDepth = 0x600;  // 16 and 24 bits
+    d->dwMinTextureWidth = d->dwMinTextureHeight = 1;
+    d->dwMaxTextureWidth = d->dwMaxTextureHeight = kMaxTextureSide;
+    d->dwTextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
+                         D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED |
+                         D3DTEXOPCAPS_ADDSIGNED2X | D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_ADDSMOOTH |
+                         D3DTEXOPCAPS_BLENDDIFFUSEALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHA |
+                         D3DTEXOPCAPS_BLENDFACTORALPHA | D3DTEXOPCAPS_BLENDCURRENTALPHA;
+    d->wMaxTextureBlendStages = 2;
+    d->wMaxSimultaneousTextures = 2;
+    d->dwMaxActiveLights = kMaxLights;
+    d->dwVertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+    d->deviceGUID = IID_IDirect3DHALDevice;
+}
+
+HRESULT IDirect3D7::EnumDevices(LPD3DENUMDEVICESCALLBACK7 cb, void* context)
+{
+    if (!cb)
+        return DDERR_INVALIDPARAMS;
+    D3DDEVICEDESC7 d;
+    FillCaps(&d);
+    char description[] = "OpenGL fixed-function device";
+    char name[] = "Direct3D HAL";
+    cb(description, name, &d, context);
+    return D3D_OK;
+}
+
+HRESULT IDirect3D7::EnumZBufferFormats(const GUID&, LPD3DENUMPIXELFORMATSCALLBACK cb, void* context)
+{
+    if (!cb)
+        return DDERR_INVALIDPARAMS;
+    for (DWORD bits : {16u, 24u}) {
+        DDPIXELFORMAT pf{};
+        pf.dwSize = sizeof pf;
+        pf.dwFlags = DDPF_ZBUFFER;
+        pf.dwZBufferBitDepth = bits;
+        pf.dwGBitMask = bits == 16 ? 0xFFFFu : 0xFFFFFFu;  // the z mask
+        if (cb(&pf, context) == D3DENUMRET_CANCEL)
+            break;
+    }
+    return D3D_OK;
+}
+
+HRESULT IDirect3D7::CreateDevice(const GUID&, IDirectDrawSurface7* target, IDirect3DDevice7** out)
+{
+    if (!out || !target || target->Kind() != ESurfaceKind::Framebuffer)
+        return DDERR_INVALIDPARAMS;
+    *out = new IDirect3DDevice7(m_pDD, target);
+    return D3D_OK;
+}
+
+// ---- the device ----
+
+IDirect3DDevice7::IDirect3DDevice7(IDirectDraw7* dd, IDirectDrawSurface7* target)
+    : m_pDD(dd), m_pCtx(dd->Context()), m_pTarget(target)
+{
+    m_pDD->AddRef();
+    m_pTarget->AddRef();
+    Identity(&m_world);
+    Identity(&m_view);
+    Identity(&m_proj);
+    m_viewport = {0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+    // Direct3D 7's defaults.
+    m_rs[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = TRUE;
+    m_rs[D3DRENDERSTATE_ZENABLE] = target->HasZBuffer() ? D3DZB_TRUE : D3DZB_FALSE;
+    m_rs[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
+    m_rs[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
+    m_rs[D3DRENDERSTATE_ZWRITEENABLE] = TRUE;
+    m_rs[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
+    m_rs[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
+    m_rs[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
+    m_rs[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
+    m_rs[D3DRENDERSTATE_ALPHAFUNC] = D3DCMP_ALWAYS;
+    m_rs[D3DRENDERSTATE_SPECULARENABLE] = TRUE;
+    m_rs[D3DRENDERSTATE_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    m_rs[D3DRENDERSTATE_CLIPPING] = TRUE;
+    m_rs[D3DRENDERSTATE_LIGHTING] = TRUE;
+    m_rs[D3DRENDERSTATE_COLORVERTEX] = TRUE;
+    m_rs[D3DRENDERSTATE_LOCALVIEWER] = TRUE;
+    m_rs[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+    m_rs[D3DRENDERSTATE_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+    for (DWORD s = 0; s < 8; ++s) {
+        DWORD* t = m_tss[s];
+        t[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        t[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        t[D3DTSS_COLORARG1] = t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        t[D3DTSS_COLORARG2] = t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        t[D3DTSS_TEXCOORDINDEX] = s;
+        t[D3DTSS_ADDRESS] = t[D3DTSS_ADDRESSU] = t[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+        t[D3DTSS_MAGFILTER] = D3DTFG_POINT;
+        t[D3DTSS_MINFILTER] = D3DTFN_POINT;
+        t[D3DTSS_MIPFILTER] = D3DTFP_NONE;
+    }
+}
+
+IDirect3DDevice7::~IDirect3DDevice7()
+{
+    for (IDirectDrawSurface7*& t : m_pTextures)
+        if (t)
+            t->Release();
+    m_pTarget->Release();
+    m_pCtx.reset();
+    m_pDD->Release();
+}
+
+ULONG IDirect3DDevice7::AddRef() { return ULONG(++m_nRef); }
+ULONG IDirect3DDevice7::Release()
+{
+    int n = --m_nRef;
+    if (n == 0)
+        delete this;
+    return ULONG(n);
+}
+
+HRESULT IDirect3DDevice7::GetCaps(D3DDEVICEDESC7* desc)
+{
+    if (!desc)
+        return DDERR_INVALIDPARAMS;
+    FillCaps(desc);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK cb, void* context)
+{
+    if (!cb)
+        return DDERR_INVALIDPARAMS;
+    for (EPixelFormat f : {EPixelFormat::R5G6B5, EPixelFormat::X1R5G5B5, EPixelFormat::A1R5G5B5, EPixelFormat::A4R4G4B4}) {
+        PixelMasks m = MasksOf(f);
+        DDPIXELFORMAT pf{};
+        pf.dwSize = sizeof pf;
+        pf.dwFlags = DDPF_RGB | (m.a ? DDPF_ALPHAPIXELS : 0);
+        pf.dwRGBBitCount = 16;
+        pf.dwRBitMask = m.r;
+        pf.dwGBitMask = m.g;
+        pf.dwBBitMask = m.b;
+        pf.dwRGBAlphaBitMask = m.a;
+        if (cb(&pf, context) == D3DENUMRET_CANCEL)
+            break;
+    }
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::BeginScene()
+{
+    if (m_bInScene)
+        return D3DERR_SCENE_IN_SCENE;
+    m_bInScene = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::EndScene()
+{
+    if (!m_bInScene)
+        return D3DERR_SCENE_NOT_IN_SCENE;
+    m_bInScene = false;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD)
+{
+    if (m_pTarget->IsLost() != DD_OK)
+        return DDERR_SURFACELOST;
+    CGfxContext::Scope scope(m_pCtx.get(), true);
+    if (!scope || !m_pTarget->BindAsTarget())
+        return DDERR_GENERIC;
+    RECT vp{LONG(m_viewport.dwX), LONG(m_viewport.dwY), LONG(m_viewport.dwX + m_viewport.dwWidth),
+            LONG(m_viewport.dwY + m_viewport.dwHeight)};
+    float c[4];
+    ColorOf(color, c);
+    glClearColor(c[0], c[1], c[2], 1.0f);
+    glClearDepth(z);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    GLbitfield mask = ((flags & D3DCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0) | ((flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0);
+    glEnable(GL_SCISSOR_TEST);
+    for (DWORD i = 0; i < (rects ? count : 1); ++i) {
+        RECT r = vp;
+        if (rects && !IntersectRect(r, RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}))
+            continue;
+        if (r.right <= r.left || r.bottom <= r.top)
+            continue;
+        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        glClear(mask);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m)
+{
+    if (!m)
+        return DDERR_INVALIDPARAMS;
+    switch (type) {
+    case D3DTRANSFORMSTATE_WORLD: m_world = *m; return D3D_OK;
+    case D3DTRANSFORMSTATE_VIEW: m_view = *m; return D3D_OK;
+    case D3DTRANSFORMSTATE_PROJECTION: m_proj = *m; return D3D_OK;
+    default: return DDERR_INVALIDPARAMS;
+    }
+}
+
+HRESULT IDirect3DDevice7::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* m)
+{
+    if (!m)
+        return DDERR_INVALIDPARAMS;
+    switch (type) {
+    case D3DTRANSFORMSTATE_WORLD: *m = m_world; return D3D_OK;
+    case D3DTRANSFORMSTATE_VIEW: *m = m_view; return D3D_OK;
+    case D3DTRANSFORMSTATE_PROJECTION: *m = m_proj; return D3D_OK;
+    default: return DDERR_INVALIDPARAMS;
+    }
+}
+
+HRESULT IDirect3DDevice7::MultiplyTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m)
+{
+    D3DMATRIX cur;
+    HRESULT hr = GetTransform(type, &cur);
+    if (FAILED(hr) || !m)
+        return DDERR_INVALIDPARAMS;
+    D3DMATRIX r = Multiply(*m, cur);
+    return SetTransform(type, &r);
+}
+
+HRESULT IDirect3DDevice7::SetViewport(const D3DVIEWPORT7* vp)
+{
+    if (!vp || vp->dwWidth == 0 || vp->dwHeight == 0 || vp->dwX + vp->dwWidth > m_pTarget->Width() ||
+        vp->dwY + vp->dwHeight > m_pTarget->Height())
+        return DDERR_INVALIDPARAMS;
+    m_viewport = *vp;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::GetViewport(D3DVIEWPORT7* vp)
+{
+    if (!vp)
+        return DDERR_INVALIDPARAMS;
+    *vp = m_viewport;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::SetMaterial(const D3DMATERIAL7* m)
+{
+    if (!m)
+        return DDERR_INVALIDPARAMS;
+    m_material = *m;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::GetMaterial(D3DMATERIAL7* m)
+{
+    if (!m)
+        return DDERR_INVALIDPARAMS;
+    *m = m_material;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::SetLight(DWORD index, const D3DLIGHT7* light)
+{
+    if (!light || index > 0xFFFF || light->dltType < D3DLIGHT_POINT || light->dltType > D3DLIGHT_DIRECTIONAL)
+        return DDERR_INVALIDPARAMS;
+    if (index >= m_lights.size())
+        m_lights.resize(index + 1);
+    m_lights[index].light = *light;
+    m_lights[index].set = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::GetLight(DWORD index, D3DLIGHT7* light)
+{
+    if (!light || index >= m_lights.size() || !m_lights[index].set)
+        return DDERR_INVALIDPARAMS;
+    *light = m_lights[index].light;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::LightEnable(DWORD index, BOOL enable)
+{
+    if (index > 0xFFFF)
+        return DDERR_INVALIDPARAMS;
+    if (index >= m_lights.size())
+        m_lights.resize(index + 1);
+    LightSlot& s = m_lights[index];
+    if (!s.set) {
+        // Enabling a light never set makes Direct3D's default light: white, directional, down +z.
+        s.light = D3DLIGHT7{};
+        s.light.dltType = D3DLIGHT_DIRECTIONAL;
+        s.light.dcvDiffuse = {1, 1, 1, 0};
+        s.light.dvDirection = {0, 0, 1};
+        s.set = true;
+    }
+    s.enabled = enable != FALSE;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::GetLightEnable(DWORD index, BOOL* enable)
+{
+    if (!enable || index >= m_lights.size() || !m_lights[index].set)
+        return DDERR_INVALIDPARAMS;
+    *enable = m_lights[index].enabled;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    if (state >= D3DRENDERSTATE_COUNT)
+        return DDERR_INVALIDPARAMS;
+    m_rs[state] = value;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
+{
+    if (state >= D3DRENDERSTATE_COUNT || !value)
+        return DDERR_INVALIDPARAMS;
+    *value = m_rs[state];
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    if (stage >= 8 || type >= D3DTSS_COUNT)
+        return DDERR_INVALIDPARAMS;
+    m_tss[stage][type] = value;
+    if (type == D3DTSS_ADDRESS)
+        m_tss[stage][D3DTSS_ADDRESSU] = m_tss[stage][D3DTSS_ADDRESSV] = value;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value)
+{
+    if (stage >= 8 || type >= D3DTSS_COUNT || !value)
+        return DDERR_INVALIDPARAMS;
+    *value = m_tss[stage][type];
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::SetTexture(DWORD stage, IDirectDrawSurface7* texture)
+{
+    if (stage >= 8)
+        return DDERR_INVALIDPARAMS;
+    if (texture)
+        texture->AddRef();
+    if (m_pTextures[stage])
+        m_pTextures[stage]->Release();
+    m_pTextures[stage] = texture;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::GetTexture(DWORD stage, IDirectDrawSurface7** texture)
+{
+    if (stage >= 8 || !texture)
+        return DDERR_INVALIDPARAMS;
+    *texture = m_pTextures[stage];
+    if (*texture)
+        (*texture)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::SetRenderTarget(IDirectDrawSurface7* target, DWORD)
+{
+    if (!target || target->Kind() != ESurfaceKind::Framebuffer)
+        return DDERR_INVALIDPARAMS;
+    target->AddRef();
+    m_pTarget->Release();
+    m_pTarget = target;
+    m_viewport = {0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::GetRenderTarget(IDirectDrawSurface7** target)
+{
+    if (!target)
+        return DDERR_INVALIDPARAMS;
+    m_pTarget->AddRef();
+    *target = m_pTarget;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice7::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, DWORD)
+{
+    return Draw(type, fvf, vertices, vertexCount, nullptr, 0);
+}
+
+HRESULT IDirect3DDevice7::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount,
+                                               const WORD* indices, DWORD indexCount, DWORD)
+{
+    if (!indices || indexCount == 0)
+        return DDERR_INVALIDPARAMS;
+    return Draw(type, fvf, vertices, vertexCount, indices, indexCount);
+}
+
+void IDirect3DDevice7::ApplyState(DWORD fvf)
+{
+    const FfUniforms& u = m_pCtx->Ff();
+    const bool pre = (fvf & D3DFVF_XYZRHW) != 0;
+    glUseProgram(m_pCtx->FfProgram());
+    m_pCtx->m_nLastProgram = 1;
+
+    D3DMATRIX wv = Multiply(m_world, m_view);
+    glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &wv._11);
+    glUniformMatrix4fv(u.proj, 1, GL_FALSE, &m_proj._11);
+    float nm[9];
+    NormalMatrix(wv, nm);
+    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, nm);
+    glUniform1i(u.preTransformed, pre ? 1 : 0);
+    glUniform4f(u.viewport, float(m_viewport.dwX), float(m_viewport.dwY), float(m_viewport.dwWidth),
+                float(m_viewport.dwHeight));
+    glUniform2f(u.pixel, 1.0f / float(m_viewport.dwWidth), 1.0f / float(m_viewport.dwHeight));
+    glUniform1i(u.hasNormal, (fvf & D3DFVF_NORMAL) ? 1 : 0);
+    // Vertex colours stand in for the material only as the material-source states say.
+    bool diffuseFromVertex = (fvf & D3DFVF_DIFFUSE) && (pre || !m_rs[D3DRENDERSTATE_LIGHTING] ||
+                                                        (m_rs[D3DRENDERSTATE_COLORVERTEX] &&
+                                                         m_rs[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1));
+    glUniform1i(u.hasDiffuse, diffuseFromVertex ? 1 : 0);
+    glUniform1i(u.hasSpecular, (fvf & D3DFVF_SPECULAR) ? 1 : 0);
+    const bool lighting = !pre && m_rs[D3DRENDERSTATE_LIGHTING];
+    glUniform1i(u.lighting, lighting ? 1 : 0);
+    glUniform1i(u.specularEnable, m_rs[D3DRENDERSTATE_SPECULARENABLE] ? 1 : 0);
+    if (lighting) {
+        float amb[4];
+        ColorOf(m_rs[D3DRENDERSTATE_AMBIENT], amb);
+        glUniform4fv(u.globalAmbient, 1, amb);
+        glUniform4fv(u.matDiffuse, 1, &m_material.dcvDiffuse.r);
+        glUniform4fv(u.matAmbient, 1, &m_material.dcvAmbient.r);
+        glUniform4fv(u.matSpecular, 1, &m_material.dcvSpecular.r);
+        glUniform4fv(u.matEmissive, 1, &m_material.dcvEmissive.r);
+        glUniform1f(u.matPower, m_material.dvPower);
+        int type[kMaxLights] = {};
+        float dif[kMaxLights][4] = {}, spe[kMaxLights][4] = {}, lam[kMaxLights][4] = {};
+        float pos[kMaxLights][3] = {}, dir[kMaxLights][3] = {}, att[kMaxLights][4] = {}, spot[kMaxLights][3] = {};
+        int n = 0;
+        for (const LightSlot& s : m_lights) {
+            if (!s.set || !s.enabled)
+                continue;
+            if (n == int(kMaxLights))
+                break;
+            const D3DLIGHT7& l = s.light;
+            type[n] = l.dltType;
+            std::memcpy(dif[n], &l.dcvDiffuse, 16);
+            std::memcpy(spe[n], &l.dcvSpecular, 16);
+            std::memcpy(lam[n], &l.dcvAmbient, 16);
+            // Lights are given in world space and lit in camera space.
+            const D3DMATRIX& v = m_view;
+            const D3DVECTOR& p = l.dvPosition;
+            pos[n][0] = p.x * v._11 + p.y * v._21 + p.z * v._31 + v._41;
+            pos[n][1] = p.x * v._12 + p.y * v._22 + p.z * v._32 + v._42;
+            pos[n][2] = p.x * v._13 + p.y * v._23 + p.z * v._33 + v._43;
+            const D3DVECTOR& d = l.dvDirection;
+            float dx = d.x * v._11 + d.y * v._21 + d.z * v._31;
+            float dy = d.x * v._12 + d.y * v._22 + d.z * v._32;
+            float dz = d.x * v._13 + d.y * v._23 + d.z * v._33;
+            float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (len > 0) {
+                dx /= len;
+                dy /= len;
+                dz /= len;
+            }
+            dir[n][0] = dx;
+            dir[n][1] = dy;
+            dir[n][2] = dz;
+            att[n][0] = l.dvAttenuation0;
+            att[n][1] = l.dvAttenuation1;
+            att[n][2] = l.dvAttenuation2;
+            att[n][3] = l.dvRange;
+            spot[n][0] = std::cos(l.dvTheta * 0.5f);
+            spot[n][1] = std::cos(l.dvPhi * 0.5f);
+            spot[n][2] = l.dvFalloff;
+            ++n;
+        }
+        glUniform1i(u.numLights, n);
+        glUniform1iv(u.lightType, kMaxLights, type);
+        glUniform4fv(u.lightDiffuse, kMaxLights, dif[0]);
+        glUniform4fv(u.lightSpecular, kMaxLights, spe[0]);
+        glUniform4fv(u.lightAmbient, kMaxLights, lam[0]);
+        glUniform3fv(u.lightPos, kMaxLights, pos[0]);
+        glUniform3fv(u.lightDir, kMaxLights, dir[0]);
+        glUniform4fv(u.lightAtt, kMaxLights, att[0]);
+        glUniform3fv(u.lightSpot, kMaxLights, spot[0]);
+    }
+
+    // Texture stages 0 and 1: units 0/1 hold the textures, 2/3 their key masks.
+    int colorOp[2], colorArg1[2], colorArg2[2], alphaOp[2], alphaArg1[2], alphaArg2[2];
+    for (int s = 0; s < 2; ++s) {
+        const DWORD* t = m_tss[s];
+        colorOp[s] = int(t[D3DTSS_COLOROP]);
+        colorArg1[s] = int(t[D3DTSS_COLORARG1]);
+        colorArg2[s] = int(t[D3DTSS_COLORARG2]);
+        alphaOp[s] = int(t[D3DTSS_ALPHAOP]);
+        alphaArg1[s] = int(t[D3DTSS_ALPHAARG1]);
+        alphaArg2[s] = int(t[D3DTSS_ALPHAARG2]);
+        glUniform1i(u.texIndex[s], int(t[D3DTSS_TEXCOORDINDEX] & 0xFFFF));
+        bool hasMask = false;
+        IDirectDrawSurface7* tex = m_pTextures[s];
+        bool bound = tex && tex != m_pTarget && tex->BindTexture(s, 2 + s, &hasMask);
+        glUniform1i(u.hasTex[s], bound ? 1 : 0);
+        glUniform1i(u.hasKey[s], bound && hasMask ? 1 : 0);
+        if (!bound)
+            continue;
+        const GLint mag = t[D3DTSS_MAGFILTER] == D3DTFG_POINT ? GL_NEAREST : GL_LINEAR;
+        const GLint min = t[D3DTSS_MINFILTER] == D3DTFN_POINT ? GL_NEAREST : GL_LINEAR;
+        float border[4];
+        ColorOf(t[D3DTSS_BORDERCOLOR], border);
+        for (int unit : {s, 2 + s}) {
+            if (unit >= 2 && !hasMask)
+                continue;
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(t[D3DTSS_ADDRESSU]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(t[D3DTSS_ADDRESSV]));
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glUniform1iv(u.colorOp, 2, colorOp);
+    glUniform1iv(u.colorArg1, 2, colorArg1);
+    glUniform1iv(u.colorArg2, 2, colorArg2);
+    glUniform1iv(u.alphaOp, 2, alphaOp);
+    glUniform1iv(u.alphaArg1, 2, alphaArg1);
+    glUniform1iv(u.alphaArg2, 2, alphaArg2);
+    float tf[4];
+    ColorOf(m_rs[D3DRENDERSTATE_TEXTUREFACTOR], tf);
+    glUniform4fv(u.tfactor, 1, tf);
+    glUniform1i(u.colorKeyEnable, m_rs[D3DRENDERSTATE_COLORKEYENABLE] ? 1 : 0);
+    glUniform1i(u.alphaTest, m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? 1 : 0);
+    glUniform1i(u.alphaFunc, int(m_rs[D3DRENDERSTATE_ALPHAFUNC]));
+    glUniform1f(u.alphaRef, float(m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF));
+
+    // Fixed-function GL state.
+    m_pTarget->BindAsTarget();
+    glViewport(GLint(m_viewport.dwX), GLint(m_viewport.dwY), GLsizei(m_viewport.dwWidth), GLsizei(m_viewport.dwHeight));
+    glDepthRange(m_viewport.dvMinZ, m_viewport.dvMaxZ);
+    glDisable(GL_SCISSOR_TEST);
+    if (m_rs[D3DRENDERSTATE_ZENABLE]) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(CompareFunc(m_rs[D3DRENDERSTATE_ZFUNC]));
+        glDepthMask(m_rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    if (m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
+        DWORD src = m_rs[D3DRENDERSTATE_SRCBLEND], dst = m_rs[D3DRENDERSTATE_DESTBLEND];
+        if (src == D3DBLEND_BOTHSRCALPHA) {
+            src = D3DBLEND_SRCALPHA;
+            dst = D3DBLEND_INVSRCALPHA;
+        } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+            src = D3DBLEND_INVSRCALPHA;
+            dst = D3DBLEND_SRCALPHA;
+        }
+        glEnable(GL_BLEND);
+        glBlendFunc(BlendFactor(src), BlendFactor(dst));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    // The target has no alpha of its own: keep it at 1, as a 16-bit back buffer reads.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    // Rows run top-down in the framebuffer, which keeps screen-clockwise faces GL-counter-clockwise.
+    glFrontFace(GL_CCW);
+    switch (m_rs[D3DRENDERSTATE_CULLMODE]) {
+    case D3DCULL_NONE: glDisable(GL_CULL_FACE); break;
+    case D3DCULL_CW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+    default:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+    }
+    switch (m_rs[D3DRENDERSTATE_FILLMODE]) {
+    case D3DFILL_POINT: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
+    case D3DFILL_WIREFRAME: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
+    default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+    }
+}
+
+HRESULT IDirect3DDevice7::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount,
+                               const WORD* indices, DWORD indexCount)
+{
+    VertexLayout l;
+    if (!LayoutOf(fvf, &l))
+        return D3DERR_INVALIDVERTEXFORMAT;
+    GLenum mode = PrimitiveMode(type);
+    if (mode == GL_INVALID_ENUM)
+        return D3DERR_INVALIDPRIMITIVETYPE;
+    if (!vertices || vertexCount == 0 || vertexCount > kMaxVertices)
+        return DDERR_INVALIDPARAMS;
+    // Indices come from model files: one past the vertex array would read outside it.
+    for (DWORD i = 0; i < indexCount; ++i)
+        if (indices[i] >= vertexCount)
+            return DDERR_INVALIDPARAMS;
+    if (m_pTarget->IsLost() != DD_OK)
+        return DDERR_SURFACELOST;
+    CGfxContext::Scope scope(m_pCtx.get(), true);
+    if (!scope)
+        return DDERR_GENERIC;
+    ApplyState(fvf);
+    const BYTE* base = static_cast<const BYTE*>(vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (GLuint a = 0; a < 6; ++a)
+        glDisableVertexAttribArray(a);
+    auto attrib = [&](GLuint slot, int offset, GLint size, GLenum t, GLboolean norm) {
+        if (offset < 0)
+            return;
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot, size, t, norm, l.stride, base + offset);
+    };
+    attrib(ATTR_POS, l.pos, l.posSize, GL_FLOAT, GL_FALSE);
+    attrib(ATTR_NORMAL, l.normal, 3, GL_FLOAT, GL_FALSE);
+    attrib(ATTR_DIFFUSE, l.diffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE);
+    attrib(ATTR_SPECULAR, l.specular, 4, GL_UNSIGNED_BYTE, GL_TRUE);
+    attrib(ATTR_TEX0, l.tex[0], 2, GL_FLOAT, GL_FALSE);
+    attrib(ATTR_TEX1, l.tex[1], 2, GL_FLOAT, GL_FALSE);
+    if (l.tex[1] < 0 && l.tex[0] >= 0) {
+        // A single coordinate set serves both stages.
+        attrib(ATTR_TEX1, l.tex[0], 2, GL_FLOAT, GL_FALSE);
+    }
+    if (indices)
+        glDrawElements(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);
+    else
+        glDrawArrays(mode, 0, GLsizei(vertexCount));
+    for (GLuint a = 0; a < 6; ++a)
+        glDisableVertexAttribArray(a);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDepthRange(0.0, 1.0);
+    return D3D_OK;
+}
+
+// ---- the texture helper ----
+
+HRESULT D3DXInitialize() { return S_OK; }
+HRESULT D3DXUninitialize() { return S_OK; }
+
+HRESULT D3DXCreateTexture(IDirect3DDevice7* device, DWORD*, DWORD* width, DWORD* height, D3DX_SURFACEFORMAT* format,
+                          void*, IDirectDrawSurface7** texture, DWORD* mipMaps)
+{
+    if (!device || !width || !height || !texture)
+        return DDERR_INVALIDPARAMS;
+    *width = std::clamp<DWORD>(*width, 1, kMaxTextureSide);
+    *height = std::clamp<DWORD>(*height, 1, kMaxTextureSide);
+    EPixelFormat fmt = EPixelFormat::A1R5G5B5;
+    if (format) {
+        switch (*format) {
+        case D3DX_SF_R5G6B5: fmt = EPixelFormat::R5G6B5; break;
+        case D3DX_SF_R5G5B5: fmt = EPixelFormat::X1R5G5B5; break;
+        case D3DX_SF_A4R4G4B4: fmt = EPixelFormat::A4R4G4B4; break;
+        default: *format = D3DX_SF_A1R5G5B5; break;
+        }
+    }
+    if (mipMaps)
+        *mipMaps = 1;
+    PixelMasks m = MasksOf(fmt);
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = *width;
+    d.dwHeight = *height;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    d.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
+    d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
+    d.ddpfPixelFormat.dwFlags = DDPF_RGB | (m.a ? DDPF_ALPHAPIXELS : 0);
+    d.ddpfPixelFormat.dwRGBBitCount = 16;
+    d.ddpfPixelFormat.dwRBitMask = m.r;
+    d.ddpfPixelFormat.dwGBitMask = m.g;
+    d.ddpfPixelFormat.dwBBitMask = m.b;
+    d.ddpfPixelFormat.dwRGBAlphaBitMask = m.a;
+    return device->DirectDraw()->CreateSurface(&d, texture, nullptr);
+}
