@@ -1,0 +1,256 @@
+// The log-in road end to end against the test server: the handlers drive the client from the
+// log-in server through the world server's character list to the game server's join.
+
+#include "net/gameclient.h"
+#include "net/loginroad.h"
+#include "net/msgcatalogue.h"
+#include "platform/bytereader.h"
+#include "tests/net/netbytes.h"
+#include "tests/net/nettesthost.h"
+#include "tests/net/testserverprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr uint32_t LOGIN_ID = 0x1D000001;
+constexpr uint32_t TICKET = 0x7E000001;
+constexpr uint32_t JOIN1 = 0x0A0B0C0D, JOIN2 = 0x01020304;
+
+class CRecordingGameClient : public DT_CGameClient {
+public:
+    void OnReceivePacket(const BYTE* p, int n, int s1, int s2) override
+    {
+        m_received.emplace_back(p, p + n);
+        DT_CGameClient::OnReceivePacket(p, n, s1, s2);
+    }
+    std::vector<Bytes> m_received;
+};
+
+std::string Hex(const Bytes& b)
+{
+    static const char* d = "0123456789abcdef";
+    std::string s;
+    for (uint8_t c : b) s += {d[c >> 4], d[c & 15]};
+    return s;
+}
+
+// The client of one run: the handlers' surroundings, the server process and the frame's pumps.
+struct Road {
+    CTestNetHost host;
+    CTestServerProcess server;
+    CRecordingGameClient client;
+    int nReconnects = 0;
+
+    explicit Road(std::vector<std::string> args, const char* pszPassword = "secret1") : server(std::move(args))
+    {
+        g_pNetClient = &client;
+        client.Start(nullptr);
+        host.m_nLoginPort = server.LoginPort();
+        host.m_nWorldPort = server.WorldPort();
+        host.AddServer("127.0.0.1");
+        host.Account().SetPassword(pszPassword);
+    }
+    ~Road()
+    {
+        client.Close();
+        g_pNetClient = nullptr;
+    }
+    // One frame as the loop runs it: window messages, the receive drain, the send pump.
+    void Frame()
+    {
+        PostedMessage m{};
+        while (host.WaitPosted(m, 0)) {
+            if (m.nMsg == WM_SOCKET_NOTIFY) client.OnSocketEvent(nullptr, m.lParam);
+            if (m.nMsg == WM_RECONNECT) ++nReconnects;
+        }
+        client.ProcessReceived();
+        client.FlushSend();
+    }
+    bool RunUntil(const std::function<bool()>& done, int ms = 6000)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            Frame();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    bool Received(int16_t code)
+    {
+        for (const Bytes& p : client.m_received)
+            if (p.size() >= 4 && int16_t(p[2] | p[3] << 8) == code) return true;
+        return false;
+    }
+    // What the server logged as received: "<role> <name> <hex>", in order.
+    std::vector<std::string> Requests()
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : server.Lines()) {
+            if (l.rfind("RECV ", 0) != 0) continue;
+            char role[16], name[64], status[8];
+            if (std::sscanf(l.c_str(), "RECV %15s %63s %7s", role, name, status) != 3) continue;
+            out.push_back(std::string(role) + " " + name + " " + status + " " + l.substr(l.rfind(' ') + 1));
+        }
+        return out;
+    }
+    bool Logged(const std::string& prefix)
+    {
+        for (const std::string& l : server.Lines())
+            if (l.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+};
+
+std::string Expect(const char* role, const char* name, const Bytes& payload)
+{
+    return std::string(role) + " " + name + " ok " + Hex(payload);
+}
+
+TEST(LogInRoadEndToEnd, FromTheLogInServerToTheGameServersJoin)
+{
+    Road road({"--account", "demo:secret1"});
+    ASSERT_TRUE(road.server.Ok());
+    CAccountInfo& account = road.host.Account();
+
+    ASSERT_EQ(ConnectToLoginServer(), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return road.host.Config().m_bVersionAccepted == 1; }));
+    EXPECT_EQ(account.m_dwLoginId, LOGIN_ID);
+
+    ASSERT_EQ(SendLoginMsg(), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return road.Received(TSMSG_JOIN_INFO); }));
+    EXPECT_EQ(road.host.m_scenes, std::vector<int>{1}) << "character select before the list arrives";
+    EXPECT_TRUE(road.Received(TSMSG_CHARACTER_LIST));
+    EXPECT_EQ(account.m_dwLoginTicket, TICKET);
+    EXPECT_EQ(account.m_dwJoinValue1, JOIN1);
+    EXPECT_EQ(account.m_dwJoinValue2, JOIN2);
+    EXPECT_EQ(road.host.Config().m_servers[0].nUserCount, 10);
+    EXPECT_EQ(road.host.m_nStage, 1);
+    EXPECT_EQ(road.host.m_nStep, 2);
+
+    // The character list's own handler fills the slots; here the test does it from the payload.
+    for (const Bytes& p : road.client.m_received) {
+        if (int16_t(p[2] | p[3] << 8) != TSMSG_CHARACTER_LIST) continue;
+        CByteReader r(p.data(), p.size());
+        r.Seek(14);
+        const int n = r.U8();
+        for (int i = 0; i < n; ++i) {
+            CharacterSlot slot{};
+            ASSERT_TRUE(ReadCharacterSlot(r, slot));
+            account.m_aSlots[slot.bySlot] = slot;
+        }
+    }
+    account.m_bySelectedSlot = 1;
+    ASSERT_EQ(account.m_aSlots[0].dwCharacterId, 5001u);
+
+    ASSERT_EQ(SendSelectCharacterMsg(), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return account.m_bReady == 1; }));
+    EXPECT_EQ(road.host.m_nStage, 2);
+    EXPECT_EQ(road.host.m_nStep, 1);
+    EXPECT_EQ(account.m_wGameServerPort, road.server.GamePort());
+    ASSERT_EQ(JoinGame(), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return road.Logged("JOINED demo 5001"); }));
+
+    // Every frame the client sent, byte for byte, in order (the password is never in the log).
+    uint32_t dwHello = 0;
+    for (const std::string& l : road.server.Lines())
+        if (l.rfind("SEND game TSMSG_PERMIT_CONNECT ", 0) == 0) {
+            const std::string hex = l.substr(l.rfind(' ') + 1);
+            dwHello = uint32_t(std::stoul(hex.substr(14, 2) + hex.substr(12, 2) + hex.substr(10, 2) + hex.substr(8, 2),
+                                          nullptr, 16));
+            break;
+        }
+    std::string login = Hex(Payload(1100, LOGIN_ID, Body().Text("demo", 20).Text("", 20)));
+    login.replace(56, 40, std::string(40, '*'));
+    const std::vector<std::string> expected = {
+        Expect("login", "TSMSG_VERSION", Payload(1109, 0, Body().U8(1).U8(1).U8(193))),
+        "login TSMSG_LOGIN ok " + login,
+        Expect("login", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x0D))),
+        Expect("login", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x0E))),
+        Expect("world", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, 0, Body().U32(TICKET))),
+        Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x18))),
+        Expect("world", "TSMSG_SELECT_CHARACTER", Payload(1102, 5001, Body().U8(0).U8(2))),
+        Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, 5001, Body().U32(TICKET).U8(0x0F))),
+        Expect("world", "TSMSG_DISCONNECT", Payload(2110, 5001, Body().U16(0))),
+        Expect("game", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, 5001, Body().U32(TICKET))),
+        Expect("game", "TSMSG_MIGRATION_REQUEST", Payload(2106, 5001, Body().U32(TICKET).U8(0x18))),
+        Expect("game", "TSMSG_JOIN_SERVER", Payload(1200, dwHello, Body().U32(TICKET).U8(0).U32(JOIN1).U32(JOIN2))),
+        Expect("game", "TSMSG_JOIN_GAME",
+               Payload(1106, 5001, Body().U32(5001).Text("demo", 80).U8(0).U8(2).U32(JOIN1).U32(JOIN2))),
+    };
+    EXPECT_EQ(road.Requests(), expected);
+    for (const std::string& l : road.server.Lines()) {
+        EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
+        EXPECT_EQ(l.find("secret1"), std::string::npos) << l;
+    }
+    EXPECT_EQ(road.nReconnects, 0);
+}
+
+TEST(LogInRoadEndToEnd, EachRefusalProducesItsBox)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* password;
+        std::function<bool(Road&)> refused;
+    };
+    const Case cases[] = {
+        {"wrong password", {"--account", "demo:secret1"}, "wrong",
+         [](Road& r) { return r.host.Account().m_byLoginResult == 0; }},
+        {"version mismatch", {"--version", "1.100"}, "secret1",
+         [](Road& r) {
+             return r.host.m_boxes.size() == 1 && r.host.m_boxes[0].title == "L321" && r.host.m_boxes[0].text == "L322" &&
+                    r.host.m_boxes[0].nId1 == 5 && r.host.Config().m_bVersionAccepted == 0;
+         }},
+        {"account in use", {"--account", "demo:secret1:inuse"}, "secret1",
+         [](Road& r) {
+             return r.host.m_boxes.size() == 1 && r.host.m_boxes[0].nType == 2 && r.host.m_boxes[0].title == "L323" &&
+                    r.host.m_boxes[0].nId1 == 9 && r.host.m_boxes[0].nId2 == 10;
+         }},
+        {"server group closed", {"--account", "demo:secret1", "--group-closed"}, "secret1",
+         [](Road& r) {
+             return r.host.m_boxes.size() == 1 && r.host.m_boxes[0].title == "접속 에러" && r.host.m_boxes[0].nId1 == 3;
+         }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Road road(tc.args, tc.password);
+        ASSERT_TRUE(road.server.Ok());
+        ASSERT_EQ(ConnectToLoginServer(), 1);
+        ASSERT_TRUE(road.RunUntil([&] { return road.Logged("SEND login TSMSG_VERSION_RESULT"); }));
+        road.RunUntil([] { return false; }, 50);
+        if (road.host.Config().m_bVersionAccepted) {
+            ASSERT_EQ(SendLoginMsg(), 1);
+        }
+        EXPECT_TRUE(road.RunUntil([&] { return tc.refused(road); }, 2000));
+        road.RunUntil([] { return false; }, 100);
+        EXPECT_TRUE(road.host.m_scenes.empty()) << "the road stops at the refusal";
+        for (const std::string& l : road.server.Lines()) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
+    }
+}
+
+TEST(LogInRoadEndToEnd, AForcedLogInGoesOnToTheServerList)
+{
+    Road road({"--account", "demo:secret1:inuse"});
+    ASSERT_TRUE(road.server.Ok());
+    ASSERT_EQ(ConnectToLoginServer(), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return road.host.Config().m_bVersionAccepted == 1; }));
+    ASSERT_EQ(SendLoginMsg(), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return !road.host.m_boxes.empty(); }));
+    // "No" sends nothing further.
+    road.RunUntil([] { return false; }, 100);
+    const size_t nBefore = road.Requests().size();
+    EXPECT_EQ(nBefore, 2u);
+    // "Yes" sends the forced log-in; the server's answer goes on with the road.
+    ASSERT_EQ(SendForceLoginMsg(), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return road.host.m_scenes == std::vector<int>{1}; }));
+    const std::vector<std::string> requests = road.Requests();
+    ASSERT_GE(requests.size(), 3u);
+    EXPECT_EQ(requests[2], Expect("login", "TSMSG_FORCE_LOGIN", Payload(2104, LOGIN_ID, Body().U32(TICKET).U8(0))));
+}
+
+}  // namespace

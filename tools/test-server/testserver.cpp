@@ -1,0 +1,398 @@
+#include "tools/test-server/testserver.h"
+
+#include "net/msgcatalogue.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* ROLE_NAMES[] = {"login", "world", "game"};
+constexpr size_t MAX_FRAME = 29999;
+
+uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n && at + size_t(i) < b.size(); ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
+    return v;
+}
+
+// A field of fixed width, used only up to its width.
+std::string Field(const std::vector<uint8_t>& b, size_t at, size_t width)
+{
+    std::string s;
+    for (size_t i = at; i < at + width && i < b.size() && b[i]; ++i) s += char(b[i]);
+    return s;
+}
+
+struct Out {
+    std::vector<uint8_t> b;
+    Out(int16_t code, uint32_t id)
+    {
+        U16(0).U16(uint16_t(code)).U32(id);
+    }
+    Out& U8(uint32_t v) { b.push_back(uint8_t(v)); return Fix(); }
+    Out& U16(uint32_t v) { U8(v); return U8(v >> 8); }
+    Out& U32(uint32_t v) { U16(v); return U16(v >> 16); }
+    Out& Text(const std::string& s, size_t width)
+    {
+        for (size_t i = 0; i < width; ++i) b.push_back(i < s.size() && i + 1 < width ? uint8_t(s[i]) : 0);
+        return Fix();
+    }
+    Out& Fix()
+    {
+        if (b.size() >= 2) {
+            b[0] = uint8_t(b.size());
+            b[1] = uint8_t(b.size() >> 8);
+        }
+        return *this;
+    }
+};
+
+std::string Hex(const std::vector<uint8_t>& b, size_t maskFrom = 0, size_t maskTo = 0)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (i >= maskFrom && i < maskTo) {
+            s += "**";
+            continue;
+        }
+        s += digits[b[i] >> 4];
+        s += digits[b[i] & 15];
+    }
+    return s;
+}
+
+int Listen(int nPort, int* pnBound)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(uint16_t(nPort));
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || listen(fd, 8) != 0) {
+        close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof(sa);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    *pnBound = ntohs(sa.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+struct CTestServer::Session {
+    int fd = -1;
+    int nRole = ROLE_LOGIN;
+    uint32_t dwHelloId = 0;
+    std::vector<uint8_t> in;
+    bool bClosing = false;
+};
+
+CTestServer::CTestServer(TestServerOptions options, std::function<void(const std::string&)> log)
+    : m_options(std::move(options)), m_log(std::move(log))
+{
+    if (m_options.accounts.empty()) m_options.accounts.push_back({"demo", "demo", false});
+}
+
+CTestServer::~CTestServer()
+{
+    for (auto& s : m_sessions) close(s->fd);
+    for (int fd : m_anListen)
+        if (fd >= 0) close(fd);
+    for (int fd : m_anWake)
+        if (fd >= 0) close(fd);
+}
+
+bool CTestServer::Start()
+{
+    const int anWanted[3] = {m_options.nLoginPort, m_options.nWorldPort, m_options.nGamePort};
+    for (int i = 0; i < 3; ++i) {
+        m_anListen[i] = Listen(anWanted[i], &m_anPort[i]);
+        if (m_anListen[i] < 0) {
+            Log(std::string("ERROR cannot listen for the ") + ROLE_NAMES[i] + " server on port " +
+                std::to_string(anWanted[i]));
+            return false;
+        }
+        Log(std::string("LISTEN ") + ROLE_NAMES[i] + " " + std::to_string(m_anPort[i]));
+    }
+    return pipe2(m_anWake, O_CLOEXEC | O_NONBLOCK) == 0;
+}
+
+void CTestServer::Stop()
+{
+    const char c = 1;
+    if (m_anWake[1] >= 0 && write(m_anWake[1], &c, 1) < 0) {}
+}
+
+void CTestServer::Run(int nMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs < 0 ? 0 : nMs);
+    for (;;) {
+        std::vector<pollfd> fds;
+        fds.push_back({m_anWake[0], POLLIN, 0});
+        for (int fd : m_anListen) fds.push_back({fd, POLLIN, 0});
+        for (auto& s : m_sessions) fds.push_back({s->fd, POLLIN, 0});
+        int nTimeout = -1;
+        if (nMs >= 0) {
+            nTimeout = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                               .count());
+            if (nTimeout <= 0) return;
+        }
+        if (poll(fds.data(), fds.size(), nTimeout) < 0) continue;
+        if (fds[0].revents) return;
+        for (int i = 0; i < 3; ++i)
+            if (fds[size_t(1 + i)].revents) Accept(i);
+        const size_t nSessions = fds.size() - 4;
+        for (size_t i = 0; i < nSessions && i < m_sessions.size(); ++i)
+            if (fds[4 + i].revents) OnReadable(*m_sessions[i]);
+        m_sessions.erase(std::remove_if(m_sessions.begin(), m_sessions.end(),
+                                        [](const std::unique_ptr<Session>& s) {
+                                            if (s->bClosing) close(s->fd);
+                                            return s->bClosing;
+                                        }),
+                         m_sessions.end());
+    }
+}
+
+void CTestServer::Accept(int nRole)
+{
+    const int fd = accept4(m_anListen[nRole], nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    auto s = std::make_unique<Session>();
+    s->fd = fd;
+    s->nRole = nRole;
+    s->dwHelloId = m_dwNextHelloId++;
+    Log(std::string("ACCEPT ") + ROLE_NAMES[nRole]);
+    Session& session = *s;
+    m_sessions.push_back(std::move(s));
+    Hello(session, 0);
+}
+
+void CTestServer::OnReadable(Session& s)
+{
+    uint8_t buf[65536];
+    const ssize_t n = read(s.fd, buf, sizeof(buf));
+    if (n <= 0) {
+        Log(std::string("CLOSED ") + ROLE_NAMES[s.nRole]);
+        s.bClosing = true;
+        return;
+    }
+    s.in.insert(s.in.end(), buf, buf + n);
+    while (!s.in.empty()) {
+        if (s.in[0] != '#') {
+            Log(std::string("RECV ") + ROLE_NAMES[s.nRole] + " - BAD byte before the marker");
+            s.in.erase(s.in.begin());
+            continue;
+        }
+        if (s.in.size() < 5) return;
+        const uint32_t dwLength = LE(s.in, 1, 4);
+        if (dwLength < 5 || dwLength > MAX_FRAME) {
+            Log(std::string("RECV ") + ROLE_NAMES[s.nRole] + " - BAD frame length " + std::to_string(dwLength));
+            s.in.erase(s.in.begin());
+            continue;
+        }
+        if (s.in.size() < dwLength) return;
+        const std::vector<uint8_t> payload(s.in.begin() + 5, s.in.begin() + dwLength);
+        s.in.erase(s.in.begin(), s.in.begin() + dwLength);
+        OnFrame(s, payload);
+    }
+}
+
+bool CTestServer::Check(Session&, const std::vector<uint8_t>& payload, std::string& why)
+{
+    if (payload.size() < 8) {
+        why = "shorter than the message header";
+        return false;
+    }
+    if (LE(payload, 0, 2) != payload.size()) {
+        why = "size field " + std::to_string(LE(payload, 0, 2)) + " in a payload of " + std::to_string(payload.size());
+        return false;
+    }
+    const MsgCatalogueEntry* e = FindClientRequest(int16_t(LE(payload, 2, 2)));
+    if (!e) {
+        why = "not a client request";
+        return false;
+    }
+    const int nSize = int(payload.size());
+    if (e->bVariable ? nSize < e->nSize : nSize != e->nSize) {
+        why = "size " + std::to_string(nSize) + ", the layout says " + (e->bVariable ? "at least " : "") +
+              std::to_string(e->nSize);
+        return false;
+    }
+    return true;
+}
+
+void CTestServer::OnFrame(Session& s, const std::vector<uint8_t>& payload)
+{
+    const int16_t nCode = int16_t(LE(payload, 2, 2));
+    const MsgCatalogueEntry* e = FindClientRequest(nCode);
+    const std::string name = e ? e->pszName : std::to_string(nCode);
+    std::string why;
+    const bool bOk = Check(s, payload, why);
+    // The password field of the log-in request never reaches the log.
+    const bool bLogin = nCode == TSMSG_LOGIN;
+    Log(std::string("RECV ") + ROLE_NAMES[s.nRole] + " " + name + " " + (bOk ? "ok" : "BAD " + why) + " " +
+        Hex(payload, bLogin ? 28 : 0, bLogin ? 48 : 0));
+    if (!bOk) return;
+
+    const uint32_t dwTicket = LE(payload, 8, 4);
+    auto expectTicket = [&] {
+        if (dwTicket != LOGIN_TICKET) Log("BAD ticket " + std::to_string(dwTicket) + " in " + name);
+    };
+    switch (nCode) {
+    case TSMSG_VERSION: {
+        const bool bMatch = LE(payload, 8, 1) == 1 && int(LE(payload, 9, 1)) == m_options.nVersionMajor &&
+                            int(LE(payload, 10, 1)) == m_options.nVersionMinor;
+        Send(s, Out(TSMSG_VERSION_RESULT, LOGIN_ID).U8(bMatch ? 1 : 0).b);
+        break;
+    }
+    case TSMSG_LOGIN:
+        HandleLogin(s, payload);
+        break;
+    case TSMSG_FORCE_LOGIN:
+        if (LE(payload, 4, 4) != LOGIN_ID) Log("BAD login id in TSMSG_FORCE_LOGIN");
+        expectTicket();
+        Send(s, Out(TSMSG_LOGIN_PROCEED, LOGIN_ID).b);
+        break;
+    case TSMSG_MIGRATION_REQUEST:
+        expectTicket();
+        HandleMigration(s, uint8_t(LE(payload, 12, 1)));
+        break;
+    case TSMSG_GAME_SERVER_LOGIN:
+        expectTicket();
+        break;
+    case TSMSG_SELECT_CHARACTER:
+        Send(s, Out(TSMSG_GAME_SERVER_ADDRESS, 0).Text("127.0.0.1", 20).U16(uint32_t(m_anPort[ROLE_GAME])).b);
+        break;
+    case TSMSG_JOIN_SERVER:
+        if (LE(payload, 4, 4) != s.dwHelloId) Log("BAD hello id in TSMSG_JOIN_SERVER");
+        expectTicket();
+        if (LE(payload, 13, 4) != JOIN_VALUE_1 || LE(payload, 17, 4) != JOIN_VALUE_2)
+            Log("BAD join values in TSMSG_JOIN_SERVER");
+        Hello(s, 2);
+        break;
+    case TSMSG_JOIN_GAME: {
+        const uint32_t dwId = LE(payload, 8, 4);
+        const bool bKnown = dwId == FIRST_CHARACTER_ID || dwId == FIRST_CHARACTER_ID + 1;
+        const bool bJoin = LE(payload, 94, 4) == JOIN_VALUE_1 && LE(payload, 98, 4) == JOIN_VALUE_2;
+        if (!bKnown || !bJoin || Field(payload, 12, 80) != m_loggedInAccount)
+            Log("BAD character, account or join values in TSMSG_JOIN_GAME");
+        else
+            Log("JOINED " + m_loggedInAccount + " " + std::to_string(dwId));
+        break;
+    }
+    case TSMSG_DISCONNECT:
+        s.bClosing = true;
+        break;
+    default:
+        break;
+    }
+}
+
+const TestServerAccount* CTestServer::FindAccount(const std::string& name) const
+{
+    for (const TestServerAccount& a : m_options.accounts)
+        if (a.name == name) return &a;
+    return nullptr;
+}
+
+void CTestServer::HandleLogin(Session& s, const std::vector<uint8_t>& payload)
+{
+    if (LE(payload, 4, 4) != LOGIN_ID) Log("BAD login id in TSMSG_LOGIN");
+    const std::string name = Field(payload, 8, 20);
+    const TestServerAccount* pAccount = FindAccount(name);
+    if (!pAccount || pAccount->password != Field(payload, 28, 20)) {
+        Log("REFUSED " + name);
+        Send(s, Out(TSMSG_LOGIN_ERROR, LOGIN_ID).U16(0).b);
+        return;
+    }
+    m_loggedInAccount = name;
+    Out ok(TSMSG_LOGIN_OK, LOGIN_ID);
+    ok.U32(LOGIN_TICKET).U8(0).U8(pAccount->bInUse ? 0 : 1).U8(uint32_t(m_options.nServerCount));
+    for (int i = 0; i < m_options.nServerCount; ++i) ok.U8(m_options.bGroupClosed ? 0 : 1);
+    Send(s, ok.b);
+}
+
+void CTestServer::HandleMigration(Session& s, uint8_t byValue)
+{
+    const int nStage = byValue & 3;
+    switch (s.nRole) {
+    case ROLE_LOGIN:
+        if (byValue == 0x0D) {  // stage 1: the loads, then the first permit
+            Out load(TSMSG_SERVER_LOAD, 0);
+            load.U32(1000).U32(0);
+            for (int i = 0; i < m_options.nServerCount; ++i) load.U32(uint32_t(10 * (i + 1)));
+            Send(s, load.b);
+            Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(4).b);
+        } else if (nStage == 2) {
+            Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(3).b);
+        } else if (nStage == 0) {
+            Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(0).b);  // leaving: the client ends
+        }
+        break;
+    case ROLE_WORLD:
+        if (nStage == 0) {
+            Out list(TSMSG_CHARACTER_LIST, 0);
+            list.U32(0).U16(100).U8(2);
+            const struct {
+                const char* name;
+                uint8_t region, map, slot, cls, level;
+            } chars[] = {{"Alpha", 0, 2, 0, 0, 10}, {"Beta", 1, 0, 1, 2, 20}};
+            uint32_t dwId = FIRST_CHARACTER_ID;
+            for (const auto& c : chars) {
+                list.U32(dwId++).Text(c.name, 20).U8(c.region).U8(c.map).U8(c.slot).U8(c.cls);
+                list.U8(0).U8(0).U8(0).U8(c.level).U8(0).U8(0).U16(0);
+                for (int i = 0; i < 96; ++i) list.U8(0);  // room for eight items
+            }
+            Send(s, list.b);
+            Send(s, Out(TSMSG_JOIN_INFO, 0).U32(JOIN_VALUE_1).U32(JOIN_VALUE_2).b);
+        } else if (nStage == 3) {
+            Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(6).b);
+        } else if (nStage == 1) {
+            Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(2).b);  // back to the log-in server
+        }
+        break;
+    default:
+        if (nStage == 0) Hello(s, 1);
+        break;
+    }
+}
+
+void CTestServer::Hello(Session& s, uint8_t byStep)
+{
+    Send(s, Out(TSMSG_PERMIT_CONNECT, s.dwHelloId).U8(byStep).b);
+}
+
+void CTestServer::Send(Session& s, const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> frame{'#'};
+    const uint32_t dwLength = uint32_t(payload.size() + 5);
+    for (int i = 0; i < 4; ++i) frame.push_back(uint8_t(dwLength >> (8 * i)));
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    size_t nSent = 0;
+    while (nSent < frame.size()) {
+        const ssize_t n = send(s.fd, frame.data() + nSent, frame.size() - nSent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            s.bClosing = true;
+            return;
+        }
+        nSent += size_t(n);
+    }
+    const MsgCatalogueEntry* e = FindServerMessage(int16_t(LE(payload, 2, 2)));
+    Log(std::string("SEND ") + ROLE_NAMES[s.nRole] + " " + (e && e->pszName ? e->pszName : "?") + " " + Hex(payload));
+}

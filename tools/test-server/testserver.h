@@ -1,0 +1,78 @@
+#pragma once
+// A real TCP server on the loopback address that plays the servers' side of the log-in road: a
+// log-in server, a world server and a game server on three listeners, an account table of its own,
+// a character list and the refusals. Every frame a client sends is checked against the message
+// catalogue and logged (never the password).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TestServerAccount {
+    std::string name;
+    std::string password;
+    bool bInUse = false;  // another connection of the account exists: a forced log-in is asked for
+};
+
+struct TestServerOptions {
+    int nLoginPort = 6114;
+    int nWorldPort = 2000;
+    int nGamePort = 0;  // 0: any free port, announced in TSMSG_GAME_SERVER_ADDRESS
+    int nVersionMajor = 1;
+    int nVersionMinor = 193;
+    bool bGroupClosed = false;
+    int nServerCount = 1;  // loads reported in TSMSG_SERVER_LOAD
+    std::vector<TestServerAccount> accounts;
+};
+
+class CTestServer {
+public:
+    // The log sink gets one line per event ("RECV login TSMSG_VERSION ok 0b00...").
+    explicit CTestServer(TestServerOptions options, std::function<void(const std::string&)> log);
+    ~CTestServer();
+    CTestServer(const CTestServer&) = delete;
+    CTestServer& operator=(const CTestServer&) = delete;
+
+    // Binds the three listeners; false when one cannot be bound.
+    bool Start();
+    int GetLoginPort() const { return m_anPort[0]; }
+    int GetWorldPort() const { return m_anPort[1]; }
+    int GetGamePort() const { return m_anPort[2]; }
+    // Serves until Stop (from another thread or a signal handler) or for at most nMs when >= 0.
+    void Run(int nMs = -1);
+    void Stop();
+
+    // Values the server hands out.
+    static constexpr uint32_t LOGIN_ID = 0x1D000001;
+    static constexpr uint32_t LOGIN_TICKET = 0x7E000001;
+    static constexpr uint32_t JOIN_VALUE_1 = 0x0A0B0C0D;
+    static constexpr uint32_t JOIN_VALUE_2 = 0x01020304;
+    static constexpr uint32_t FIRST_CHARACTER_ID = 5001;
+
+private:
+    enum Role { ROLE_LOGIN, ROLE_WORLD, ROLE_GAME };
+    struct Session;
+
+    void Accept(int nRole);
+    void OnReadable(Session& s);
+    void OnFrame(Session& s, const std::vector<uint8_t>& payload);
+    bool Check(Session& s, const std::vector<uint8_t>& payload, std::string& why);
+    void Send(Session& s, const std::vector<uint8_t>& payload);
+    void Hello(Session& s, uint8_t byStep);
+    void HandleLogin(Session& s, const std::vector<uint8_t>& payload);
+    void HandleMigration(Session& s, uint8_t byValue);
+    const TestServerAccount* FindAccount(const std::string& name) const;
+    void Log(const std::string& line) { m_log(line); }
+
+    TestServerOptions m_options;
+    std::function<void(const std::string&)> m_log;
+    int m_anListen[3] = {-1, -1, -1};
+    int m_anPort[3] = {0, 0, 0};
+    int m_anWake[2] = {-1, -1};
+    std::vector<std::unique_ptr<Session>> m_sessions;
+    uint32_t m_dwNextHelloId = 0x4E110001;
+    std::string m_loggedInAccount;
+};
