@@ -135,6 +135,9 @@ TEST(SocketClient, ASendInFlightKeepsTheQueueInOrder)
     ConnectedClient c;
     ASSERT_TRUE(c.ok);
     c.peer.SetReceiveBuffer(65536);
+    // Fixed kernel buffers on both sides, so the peer that reads nothing stalls the sender soon.
+    int nSendBuffer = 16384;
+    setsockopt(c.client.GetSocket(), SOL_SOCKET, SO_SNDBUF, &nSendBuffer, sizeof(nSendBuffer));
     // Large frames until one stays in flight (the peer reads nothing yet).
     Bytes expected;
     int n = 0;
