@@ -43,6 +43,13 @@ __attribute__((noinline)) int CrashTestRecurse(int depth)
 
 namespace {
 
+// The address sanitizer keeps the fatal signals to itself: the handler can't be tested under it.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "the sanitizer owns the fatal signals"
+#else
+#define SKIP_UNDER_SANITIZER() (void)0
+#endif
+
 std::string ReadText(const std::string& path)
 {
     std::vector<uint8_t> bytes;
@@ -100,6 +107,7 @@ TEST(CrashReportPath, ExecutablePathWithRptAppended)
 // dies of SIGSEGV. Two crashes append two reports.
 TEST(CrashReportDefault, NullWriteReportsNextToTheExecutable)
 {
+    SKIP_UNDER_SANITIZER();
     const std::string report = ExecutablePath() + ".RPT";
     std::remove(report.c_str());
     for (int i = 0; i < 2; ++i)
@@ -118,6 +126,7 @@ TEST(CrashReportDefault, NullWriteReportsNextToTheExecutable)
 
 TEST_F(CrashTest, NullWriteReportNamesSignalModuleAndStack)
 {
+    SKIP_UNDER_SANITIZER();
     EXPECT_EXIT(
         {
             Arm();
@@ -152,6 +161,7 @@ TEST_F(CrashTest, NullWriteReportNamesSignalModuleAndStack)
 // Each fatal signal: its name, code and matching exception code, and death by that signal.
 TEST_F(CrashTest, EveryFatalSignalIsReportedThenKillsTheProcess)
 {
+    SKIP_UNDER_SANITIZER();
     struct Case {
         const char* name;
         void (*crash)();
@@ -189,6 +199,7 @@ void PreviousHandler(int)
 
 TEST_F(CrashTest, PreviousHandlerRunsAfterTheReport)
 {
+    SKIP_UNDER_SANITIZER();
     EXPECT_EXIT(
         {
             signal(SIGSEGV, PreviousHandler);
@@ -207,6 +218,7 @@ void CustomWriter(const CrashInfo& info, int fd)
 
 TEST_F(CrashTest, TheGamesWriterReplacesTheDefaultAndNoPathMeansNoReport)
 {
+    SKIP_UNDER_SANITIZER();
     EXPECT_EXIT(
         {
             Arm(CustomWriter);
@@ -278,7 +290,7 @@ TEST(CrashModule, AddressesResolveToModuleSegmentAndSymbol)
     EXPECT_STREQ(a.szSymbol, "CrashTestDivide");
     EXPECT_EQ(a.nSymbolOffset, 2u);
 
-    const auto libc = reinterpret_cast<uintptr_t>(dlsym(RTLD_DEFAULT, "write"));
+    const auto libc = reinterpret_cast<uintptr_t>(dlsym(RTLD_DEFAULT, "gnu_get_libc_version"));
     ASSERT_TRUE(GetCrashModuleAddress(libc, &a));
     EXPECT_NE(std::string(a.szModule).find("libc"), std::string::npos) << a.szModule;
 

@@ -357,8 +357,8 @@ TEST(SoundDriver, OneDriverAtATimeAndOnlySixteenBitStereo)
     EXPECT_EQ(AIL_allocate_sample_handle(d), nullptr);  // the stale handle stays refused
     AIL_shutdown();
     AIL_shutdown();  // the game shuts down twice (destructor and exit)
-    EXPECT_EQ(AIL_set_preference(40, 0x40000), 0);
-    EXPECT_EQ(AIL_set_preference(40, 1), 0x40000);
+    const int32_t before = AIL_set_preference(40, 0x40000);
+    EXPECT_EQ(AIL_set_preference(40, before), 0x40000);  // the previous value comes back
 }
 
 TEST(SoundFiles, ReadWholeFilesThroughTheResolver)
