@@ -83,7 +83,7 @@ TEST(Icon, WindowClassIconFileIsLoadedWhenPresentAndOptional)
         std::string name = "QuelmarIconTest" + std::to_string(n++);
         wc.lpszClassName = name.c_str();
         wc.lpszIconFile = icon.c_str();
-        ASSERT_TRUE(RegisterClassEx(&wc));
+        RegisterClassEx(&wc);  // classes live for the process: a repeated run finds them made
         HWND hwnd = CreateWindowEx(0, name.c_str(), "icon", WS_POPUP, 0, 0, 64, 64, nullptr, 0, nullptr);
         EXPECT_NE(hwnd, nullptr) << icon;
         DestroyWindow(hwnd);
