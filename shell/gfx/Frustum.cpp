@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/d3ddevice.h"
+
 CFrustum* g_pFrustum = nullptr;
 
 namespace {
@@ -52,6 +54,21 @@ void CFrustum::Init(const D3DMATRIX& projection, const D3DMATRIX& view, const D3
     UpdateFromView(view);
     ComputeFarCorners(cameraEye);
     BuildPlanes(cameraEye);
+}
+
+void CFrustum::Init(IDirect3DDevice7* pDevice, const D3DVECTOR& cameraEye)
+{
+    D3DMATRIX projection, view;
+    if (!pDevice || pDevice->GetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection) != D3D_OK ||
+        pDevice->GetTransform(D3DTRANSFORMSTATE_VIEW, &view) != D3D_OK)
+        return;
+    Init(projection, view, cameraEye);
+}
+
+void CFrustum::UpdateFromView(IDirect3DDevice7* pDevice)
+{
+    D3DMATRIX view;
+    if (pDevice && pDevice->GetTransform(D3DTRANSFORMSTATE_VIEW, &view) == D3D_OK) UpdateFromView(view);
 }
 
 void CFrustum::UpdateFromView(const D3DMATRIX& view)

@@ -5,6 +5,8 @@
 
 #include "shell/gfx/Math3D.h"
 
+class IDirect3DDevice7;
+
 struct FrustumPlane {
     D3DVECTOR n;  // points into the frustum
     float d;      // a point p is inside when n . p + d >= 0
@@ -22,8 +24,11 @@ public:
 
     // The view as the device and the camera hold it: projection and view transforms, camera eye.
     void Init(const D3DMATRIX& projection, const D3DMATRIX& view, const D3DVECTOR& cameraEye);
+    // The same from the device's projection and view transforms as last set.
+    void Init(IDirect3DDevice7* pDevice, const D3DVECTOR& cameraEye);
     // A turned or zoomed camera: the corner directions follow the new view.
     void UpdateFromView(const D3DMATRIX& view);
+    void UpdateFromView(IDirect3DDevice7* pDevice);
     // Every world frame: moves the frustum to the camera's eye without turning it.
     void Update(const D3DVECTOR& cameraEye);
     void ComputeFarCorners(const D3DVECTOR& cameraEye);

@@ -1,5 +1,7 @@
 #include "shell/gfx/Frustum.h"
 
+#include "tests/platform/d3d_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,4 +114,32 @@ TEST(Frustum, MovesWithTheEyeAndTurnsOnlyWithTheView)
     f.UpdateFromView(bad);
     f.Update(eye);
     EXPECT_EQ(f.IsBoxVisible(atRight.c, kLeftRight, kTopBottom), 1);
+}
+
+// The frustum reads the device's transforms as the camera left them.
+class FrustumD3DTest : public D3DTest {};
+
+TEST_F(FrustumD3DTest, ReadsTheDeviceTransforms)
+{
+    D3DMATRIX proj, view;
+    ASSERT_EQ(MatrixPerspective(&proj, 45.0f * 3.1415927f / 180.0f, 0.75f, 10.0f, 3000.0f), S_OK);
+    D3DVECTOR eye{970, 1460, -2390}, target{970, 0, -1000}, up{0, 1, 0};
+    ASSERT_EQ(MatrixLookAt(&view, &eye, &target, &up), S_OK);
+    m_pDev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+    m_pDev->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    CFrustum fromDevice, fromMatrices;
+    fromDevice.Init(m_pDev, eye);
+    fromMatrices.Init(proj, view, eye);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(fromDevice.GetPlane(i).n.y, fromMatrices.GetPlane(i).n.y);
+        EXPECT_FLOAT_EQ(fromDevice.GetPlane(i).d, fromMatrices.GetPlane(i).d);
+    }
+    EXPECT_NEAR(fromDevice.GetEye().z, -2390.0f, 0.05f);
+    // Turning the device's view turns the frustum.
+    D3DVECTOR side{3000, 1460, -2390};
+    ASSERT_EQ(MatrixLookAt(&view, &eye, &side, &up), S_OK);
+    m_pDev->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    fromDevice.UpdateFromView(m_pDev);
+    fromDevice.Update(eye);
+    EXPECT_GT(fromDevice.GetFarCorner(CFrustum::CORNER_TOP_LEFT).x, 2000.0f);
 }
