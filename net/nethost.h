@@ -23,8 +23,9 @@ public:
     // g_nConnectStage and g_nConnectStep.
     virtual void SetConnectStage(int /*nStage*/, int /*nStep*/) {}
     // The main window's queue (connect notices, reconnect, WM_DESTROY); also called from the
-    // socket's connect watcher, so it must be safe on any thread.
-    virtual void PostWindowMessage(UINT /*nMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
+    // socket's connect watcher, so it must be safe on any thread. By default the message goes to
+    // the window the network client was started with.
+    virtual void PostWindowMessage(UINT nMsg, WPARAM wParam, LPARAM lParam);
 
     // Deployment settings of the development setup, and the protocol's ports (a test host moves
     // them to free ones).

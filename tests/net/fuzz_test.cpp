@@ -1,0 +1,182 @@
+// Random and mutated frames into the framing and the dispatcher. Every payload sits at the very end
+// of a readable page followed by an inaccessible one, so a handler that reads past its frame faults
+// in any build, not only under AddressSanitizer.
+
+#include "net/msgcatalogue.h"
+#include "net/socketclient.h"
+#include "platform/random.h"
+#include "tests/net/netbytes.h"
+#include "tests/net/nettesthost.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// A buffer whose last byte is followed by a page that cannot be read.
+class CGuardedBuffer {
+public:
+    explicit CGuardedBuffer(size_t nCapacity)
+    {
+        m_nPage = size_t(sysconf(_SC_PAGESIZE));
+        m_nSpan = (nCapacity + m_nPage - 1) / m_nPage * m_nPage + m_nPage;
+        m_pBase = static_cast<uint8_t*>(mmap(nullptr, m_nSpan, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(m_pBase + m_nSpan - m_nPage, m_nPage, PROT_NONE);
+    }
+    ~CGuardedBuffer() { munmap(m_pBase, m_nSpan); }
+    // Copies the bytes so that they end right at the guard page.
+    const BYTE* Place(const Bytes& b)
+    {
+        uint8_t* p = m_pBase + m_nSpan - m_nPage - b.size();
+        if (!b.empty()) std::memcpy(p, b.data(), b.size());
+        return p;
+    }
+
+private:
+    size_t m_nPage = 0, m_nSpan = 0;
+    uint8_t* m_pBase = nullptr;
+};
+
+std::vector<int16_t> ServerCodes()
+{
+    std::vector<int16_t> codes;
+    for (int i = 0; i < g_nMsgCatalogueCount; ++i)
+        if (g_aMsgCatalogue[i].eDirection == MSGDIR_SERVER_TO_CLIENT) codes.push_back(g_aMsgCatalogue[i].nCode);
+    return codes;
+}
+
+// Valid messages of the log-in road, the seeds of the mutations.
+std::vector<Bytes> Seeds()
+{
+    return {
+        Payload(1099, 1, Body().U8(1)),
+        Payload(1110, 2, Body().U8(1)),
+        Payload(1101, 0, Body().U16(5)),
+        Payload(1201, 3, Body().U32(4).U8(0).U8(1).U8(3).U8(1).U8(1).U8(0)),
+        Payload(2201, 0, Body().U32(100).U32(0).U32(1).U32(2)),
+        Payload(2202, 0, Body().U32(1).U32(2)),
+        Payload(2107, 0, Body().U8(5)),
+        Payload(1103, 0, Body().Text("10.0.0.1", 20).U16(99)),
+        Payload(10005, 0, Body().Text("10.0.0.1", 20).U16(99)),
+        Payload(2105, 0, Body().U16(522)),
+    };
+}
+
+void Mutate(Bytes& b)
+{
+    switch (Rand() % 4) {
+    case 0:  // flip bytes
+        for (int i = 0, n = 1 + Rand() % 4; i < n && !b.empty(); ++i) b[size_t(Rand()) % b.size()] ^= uint8_t(1 + Rand() % 255);
+        break;
+    case 1:  // cut
+        b.resize(size_t(Rand()) % (b.size() + 1));
+        break;
+    case 2:  // grow with noise
+        for (int i = 0, n = Rand() % 40; i < n; ++i) b.push_back(uint8_t(Rand()));
+        break;
+    default:  // extreme counts and lengths in the body
+        if (b.size() > 8) b[8 + size_t(Rand()) % (b.size() - 8)] = Rand() % 2 ? 0xFF : 0;
+        break;
+    }
+}
+
+class CFuzzEnvironment {
+public:
+    CFuzzEnvironment()
+    {
+        SRand(20261219);
+        m_host.AddServer("127.0.0.1");
+    }
+    // The handlers must not move connections or sleep during a fuzz run: no client, no hello seen.
+    void BeforeEach() { m_host.Account().m_bHelloSeen = 0; }
+
+private:
+    CTestNetHost m_host;
+};
+
+TEST(NetFuzz, TheGuardPageCatchesAReadPastTheEnd)
+{
+    CGuardedBuffer buffer(64);
+    const BYTE* p = buffer.Place(Bytes(16, 1));
+    EXPECT_EQ(p[15], 1);
+    EXPECT_DEATH({ volatile BYTE b = p[16]; (void)b; }, "");
+}
+
+TEST(NetFuzz, RandomAndMutatedPayloadsIntoTheDispatcher)
+{
+    CFuzzEnvironment env;
+    CGuardedBuffer buffer(PACKET_DATA_SIZE);
+    const std::vector<int16_t> codes = ServerCodes();
+    const std::vector<Bytes> seeds = Seeds();
+    int nDispatched = 0;
+    for (int i = 0; i < 30000; ++i) {
+        Bytes b;
+        if (i % 2) {
+            b = seeds[size_t(i / 2) % seeds.size()];
+            Mutate(b);
+            Mutate(b);
+        } else {
+            // Any server code with a random body of 0-63 bytes, sometimes shorter than a header.
+            const size_t n = size_t(Rand() % 72);
+            for (size_t k = 0; k < n; ++k) b.push_back(uint8_t(Rand()));
+            if (b.size() >= 4) {
+                const int16_t code = codes[size_t(Rand()) % codes.size()];
+                b[2] = uint8_t(code);
+                b[3] = uint8_t(code >> 8);
+            }
+        }
+        env.BeforeEach();
+        if (DispatchServerMessage(buffer.Place(b), int(b.size()))) ++nDispatched;
+    }
+    EXPECT_GT(nDispatched, 10000) << "most payloads reach a handler";
+}
+
+class CDispatchingClient : public DT_CClientIOCPEx {
+public:
+    CDispatchingClient() { Init(nullptr); }
+    void OnReceivePacket(const BYTE* p, int n, int, int) override
+    {
+        // The drain hands on a view into the pool buffer: give it to the handler at a guard page.
+        const Bytes copy(p, p + n);
+        DispatchServerMessage(m_guard.Place(copy), n);
+        ++m_nFrames;
+    }
+    int m_nFrames = 0;
+
+private:
+    CGuardedBuffer m_guard{PACKET_DATA_SIZE};
+};
+
+TEST(NetFuzz, RandomByteStreamsThroughTheFramingAndTheDrain)
+{
+    CFuzzEnvironment env;
+    CDispatchingClient client;
+    const std::vector<Bytes> seeds = Seeds();
+    for (int round = 0; round < 3000; ++round) {
+        // A stream of frames, some broken (bad lengths, lost markers, garbage), fed in random cuts.
+        Bytes stream;
+        for (int f = 0, n = 1 + Rand() % 6; f < n; ++f) {
+            Bytes p = seeds[size_t(Rand()) % seeds.size()];
+            if (Rand() % 3 == 0) Mutate(p);
+            Bytes frame = Frame(p);
+            if (Rand() % 8 == 0) Mutate(frame);
+            stream = Cat({stream, frame});
+        }
+        size_t at = 0;
+        while (at < stream.size()) {
+            const size_t n = std::min(stream.size() - at, size_t(1 + Rand() % 64));
+            env.BeforeEach();
+            client.DeliverReceived(stream.data() + at, int(n));
+            at += n;
+            client.ProcessReceived();
+        }
+        ASSERT_LE(client.GetFill(), DWORD(RECEIVE_BUFFER_SIZE - 1));
+    }
+    EXPECT_GT(client.m_nFrames, 3000);
+    // Nothing leaks: once the stream is drained, every buffer but a partly filled one is free.
+    EXPECT_GE(client.GetReceivePool().GetFreeCount(), RECEIVE_POOL_SIZE - 1);
+}
+
+}  // namespace
