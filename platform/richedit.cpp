@@ -71,12 +71,15 @@ int CRichEditControl::CharWidth(const Char& c) const
     return w;
 }
 
-void CRichEditControl::Wrap(int width, std::vector<DisplayLine>& lines) const
+void CRichEditControl::Wrap(int width, std::vector<DisplayLine>& lines, int from) const
 {
-    lines.clear();
+    auto keep = std::lower_bound(lines.begin(), lines.end(), from,
+                                 [](const DisplayLine& l, int p) { return l.nStart < p; });
+    lines.erase(from > 0 ? keep : lines.begin(), lines.end());
     ITextMetrics* metrics = GetTextMetrics();
     const int n = CharCount();
-    int pos = 0, y = 0;
+    int pos = lines.empty() ? 0 : from;
+    int y = lines.empty() ? 0 : lines.back().nY + lines.back().nHeight;
     while (true) {
         int pe = pos;
         while (pe < n && !m_vChars[pe].IsMark()) ++pe;
@@ -121,9 +124,11 @@ void CRichEditControl::Wrap(int width, std::vector<DisplayLine>& lines) const
     }
 }
 
-void CRichEditControl::Relayout()
+void CRichEditControl::Relayout(int from)
 {
-    Wrap(m_nWidth, m_vLines);
+    // Paragraphs before the one holding `from` keep their lines (appending re-wraps the last only).
+    while (from > 0 && !m_vChars[from - 1].IsMark()) --from;
+    Wrap(m_nWidth, m_vLines, from);
 }
 
 void CRichEditControl::SetSize(int width, int height)
@@ -224,7 +229,7 @@ void CRichEditControl::ReplaceSelection(const char* text, size_t size)
     m_vChars.insert(m_vChars.begin() + start, insert.begin(), insert.end());
     m_nSelMin = m_nSelMax = start + int(insert.size());
     m_nInsertFormat = -1;
-    Relayout();
+    Relayout(std::min(start, CharCount()));
 }
 
 void CRichEditControl::ApplyFormat(const CHARFORMATA& cf, WPARAM scope)
@@ -258,12 +263,17 @@ void CRichEditControl::ApplyFormat(const CHARFORMATA& cf, WPARAM scope)
     if (scope & SCF_ALL) {
         applyRange(0, CharCount());
     } else if (scope & SCF_SELECTION) {
-        if (SelStart() == SelEnd()) m_nInsertFormat = Intern(apply(Resolve(FormatBefore(SelStart()))));
-        else applyRange(SelStart(), SelEnd());
+        if (SelStart() == SelEnd()) {
+            m_nInsertFormat = Intern(apply(Resolve(FormatBefore(SelStart()))));
+            return;
+        }
+        applyRange(SelStart(), SelEnd());
+        Relayout(SelStart());  // only the selection's paragraphs can change shape
+        return;
     } else {
         m_vFormats[0] = apply(m_vFormats[0]);
+        m_mapWidths.clear();  // the default format's widths are keyed by index 0
     }
-    m_mapWidths.clear();
     Relayout();
 }
 

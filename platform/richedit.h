@@ -174,8 +174,9 @@ private:
     uint16_t Intern(const Format& f);
     uintptr_t FontOf(uint16_t index) const;
     int CharWidth(const Char& c) const;
-    void Wrap(int width, std::vector<DisplayLine>& lines) const;
-    void Relayout();
+    // Display lines from the paragraph starting at `from`; `lines` keeps those before it.
+    void Wrap(int width, std::vector<DisplayLine>& lines, int from = 0) const;
+    void Relayout(int from = 0);
     int LineOf(int pos) const;
     int SelStart() const { return std::min(m_nSelMin, m_nSelMax); }
     int SelEnd() const { return std::max(m_nSelMin, m_nSelMax); }

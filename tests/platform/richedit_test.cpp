@@ -251,3 +251,34 @@ TEST(RichEdit, StreamOutWritesPlainTextWithCrLfInBlocks)
     EXPECT_EQ(big.Send(EM_STREAMOUT, SF_TEXT, LPARAM(&part)), CRichEditControl::STREAM_BLOCK);
     EXPECT_EQ(part.dwError, 1u);
 }
+
+// Appends re-wrap only the last paragraph; the lines must equal a wrap of the whole text.
+TEST(RichEdit, LinesAfterAppendsAndRemovalsMatchAWrapOfTheWholeText)
+{
+    Log log(12);
+    const char* pieces[] = {"first line of text\n", "two", " words\n", "", "한글 문장이 길게 이어진다\n", "\n", "tail"};
+    std::string all;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* p : pieces) {
+            log.Append(K(p), RGB(10, 20, 30));
+            all += K(p);
+        }
+        if (round == 1) {  // drop the first line as a log at its limit does
+            const int second = int(log.Send(EM_LINEINDEX, 1));
+            std::string first = log.Line(0);
+            log.Send(EM_SETSEL, 0, second);
+            log.Send(EM_REPLACESEL, 0, LPARAM(""));
+            all.erase(0, first.size() + (first.back() == '\r' ? 1 : 0));
+        }
+        Log whole(12);
+        whole.Append(all);
+        ASSERT_EQ(log.Send(EM_GETLINECOUNT), whole.Send(EM_GETLINECOUNT)) << round;
+        for (int i = 0; i < int(whole.Send(EM_GETLINECOUNT)); ++i) {
+            EXPECT_EQ(log.Send(EM_LINEINDEX, WPARAM(i)), whole.Send(EM_LINEINDEX, WPARAM(i))) << round << ":" << i;
+            POINTL a{}, b{};
+            log.Send(EM_POSFROMCHAR, WPARAM(&a), log.Send(EM_LINEINDEX, WPARAM(i)));
+            whole.Send(EM_POSFROMCHAR, WPARAM(&b), whole.Send(EM_LINEINDEX, WPARAM(i)));
+            EXPECT_EQ(a.y, b.y) << round << ":" << i;
+        }
+    }
+}
