@@ -1,3 +1,9 @@
 #include "shell/app/frameglobals.h"
 
 DWORD g_dwFrameTime = 0;
+int g_bAppActive = 0;
+int g_bShowDebugInfo = 0;
+int g_bScreenShotRequest = 0;
+int g_nConnectStage = 0;
+int g_nConnectStep = 3;
+int g_nReconnectCount = 0;

@@ -1,0 +1,3 @@
+#include "fx/engine/EffectBank.h"
+
+CEffectBank* g_pEffectBank = nullptr;

@@ -1,0 +1,3 @@
+#include "fx/point/PointEffectList.h"
+
+CPointEffectList* g_pPointEffectList = nullptr;

@@ -1,0 +1,3 @@
+#include "fx/skill/MonsterEffectList.h"
+
+CMonsterEffectList* g_pMonsterEffectList = nullptr;

@@ -1,0 +1,3 @@
+#include "fx/skill/SkillEffectList.h"
+
+CSkillEffectList* g_pSkillEffectList = nullptr;

@@ -1,0 +1,51 @@
+#include "shell/app/NetHost.h"
+
+#include "net/nethost.h"
+#include "platform/window.h"
+#include "shell/app/Startup.h"
+#include "shell/app/frameglobals.h"
+#include "shell/config/config.h"
+#include "shell/hud/MessageBox.h"
+#include "shell/scenes/Scene.h"
+#include "world/objects/MyPlayer.h"
+
+namespace {
+
+class CShellNetHost : public INetHost {
+public:
+    int GetCurrentSceneType() override { return g_pCurrentScene ? g_pCurrentScene->m_nSceneType : -1; }
+    void ChangeScene(int nType) override { ::ChangeScene(nType); }
+    void ShowMessageBox(int nType, const char* pszTitle, const char* pszText, BYTE byId1, BYTE byId2) override
+    {
+        if (g_pMessageBox) g_pMessageBox->Show(nType, pszTitle, pszText, byId1, byId2);
+    }
+    BOOL OwnPlayerExists() override { return g_pMyPlayer ? 1 : 0; }
+    void SetConnectStage(int nStage, int nStep) override
+    {
+        g_nConnectStage = nStage;
+        g_nConnectStep = nStep;
+    }
+    void PostWindowMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (HWND hWnd = g_hWnd) PostMessage(hWnd, nMsg, wParam, lParam);
+    }
+    // The development servers run where the configured log-in server runs.
+    const char* GetDevLoginAddress() override { return LoginAddress(); }
+    const char* GetDevWorldAddress() override { return LoginAddress(); }
+
+private:
+    static const char* LoginAddress()
+    {
+        return g_pConfig && g_pConfig->m_szLoginServerAddress[0] ? g_pConfig->m_szLoginServerAddress
+                                                                 : DEFAULT_LOGIN_SERVER_ADDRESS;
+    }
+};
+
+CShellNetHost s_Host;
+
+}  // namespace
+
+void InstallShellNetHost()
+{
+    SetNetHost(&s_Host);
+}

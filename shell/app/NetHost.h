@@ -1,0 +1,5 @@
+#pragma once
+// The protocol layer reaches the shell's globals (account state, configuration, scenes, message
+// box, log, main window) through this host; start-up installs it.
+
+void InstallShellNetHost();

@@ -1,0 +1,3 @@
+#include "shell/audio/SoundManager.h"
+
+CSoundManager* g_pSoundManager = nullptr;

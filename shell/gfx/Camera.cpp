@@ -1,0 +1,3 @@
+#include "shell/gfx/Camera.h"
+
+CCamera* g_pCamera = nullptr;

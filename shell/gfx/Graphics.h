@@ -1,0 +1,43 @@
+#pragma once
+// The display device. For now a thin stand-in: it opens a GL context on the game window, clears
+// the back buffer and presents it, so the window shows the frame loop running. Surfaces, images,
+// text and the 3-D device come with the graphics device's own work.
+
+#include "platform/wintypes.h"
+
+enum GraphicsFlags : BYTE {
+    GF_WINDOWED = 1,
+    GF_FULLSCREEN = 2,
+    GF_3DDEVICE = 8,
+    GF_ZBUFFER = 16,
+};
+
+class CGraphics {
+public:
+    CGraphics(int nWidth, int nHeight, int nBitsPerPixel, BYTE byFlags);
+    ~CGraphics();
+    CGraphics(const CGraphics&) = delete;
+    CGraphics& operator=(const CGraphics&) = delete;
+
+    int CreateDirectDraw();
+    int CreateSurfaces();
+    void SetFont(const char* pszFace, int nHeight, int nWidth, int nStyle = 0);
+    void UpdateWindowRect();
+    // Fills the whole back buffer (a null rectangle) with an RGB colour.
+    void FillRect(const RECT* pRect, COLORREF crColor);
+    SIZE PrintText(int nX, int nY, COLORREF crText, COLORREF crBack, const char* pszFormat, ...)
+        __attribute__((format(printf, 6, 7)));
+    void Present();
+
+    BYTE m_byFlags;
+    WORD m_wBitsPerPixel;
+    WORD m_wWidth;
+    WORD m_wHeight;
+    RECT m_rcWindow;
+    HWND m_hWnd;
+
+private:
+    void* m_pGLContext;
+};
+
+extern CGraphics* g_pGraphics;

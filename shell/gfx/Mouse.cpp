@@ -1,0 +1,3 @@
+#include "shell/gfx/Mouse.h"
+
+CMouse* g_pMouse = nullptr;

@@ -1,0 +1,3 @@
+#include "shell/gfx/SceneLighting.h"
+
+CSceneLighting* g_pSceneLighting = nullptr;

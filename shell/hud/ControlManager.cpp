@@ -1,0 +1,3 @@
+#include "shell/hud/ControlManager.h"
+
+CControlManager* g_pControlManager = nullptr;

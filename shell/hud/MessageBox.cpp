@@ -1,0 +1,3 @@
+#include "shell/hud/MessageBox.h"
+
+CMessageBox* g_pMessageBox = nullptr;

@@ -1,0 +1,99 @@
+// The updater handshake between two processes: the test is the updater, the client binary the
+// other process.
+
+#include "platform/window.h"
+#include "shell/app/WinMain.h"
+#include "shell/config/messagetable.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> g_received;
+
+LRESULT UpdaterProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (nMsg == WM_COPYDATA) {
+        const auto* pData = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        g_received.emplace_back(static_cast<const char*>(pData->lpData), pData->cbData);
+        return 1;
+    }
+    return DefWindowProc(hWnd, nMsg, wParam, lParam);
+}
+
+// Runs the client with one argument in a folder without data, pumping this process's messages
+// meanwhile; its exit code, or -1 when it did not end in time.
+int RunClient(const std::string& strArgument, const std::string& strDir)
+{
+    const std::string exe = std::string(QUELMAR_TEST_BINARY_DIR) + "/quelmar";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, strDir.c_str());
+    std::vector<char*> argv = {const_cast<char*>(exe.c_str()), const_cast<char*>(strArgument.c_str()), nullptr};
+    pid_t pid = 0;
+    const int nError = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (nError) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int nStatus = 0;
+    while (waitpid(pid, &nStatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &nStatus, 0);
+            return -1;
+        }
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+}
+
+}  // namespace
+
+TEST(GetVersion, TheUpdaterGetsExactlyTheVersionBytesAndTheClientExits)
+{
+    ASSERT_TRUE(InitMessageTable());
+    WNDCLASSEX wc{sizeof(WNDCLASSEX), 0, UpdaterProc, "QuelmarUpdaterTest", nullptr};
+    RegisterClassEx(&wc);
+    HWND hUpdater = CreateWindowEx(0, "QuelmarUpdaterTest", MessageLine(UPDATER_TITLE_LINE), WS_POPUP, 0, 0, 64, 64,
+                                   nullptr, 0, nullptr);
+    ASSERT_NE(hUpdater, nullptr);
+    CTempDir dir;
+
+    struct VERSIONCASE {
+        const char* pszArgument;
+        std::vector<std::string> received;
+    };
+    // Anything but exactly "GETVERSION" starts the game, which ends here for want of its data.
+    const VERSIONCASE cases[] = {
+        {"GETVERSION", {"193 1"}},
+        {"GETVERSION ", {}},
+        {"getversion", {}},
+        {"GETVERSION,", {}},
+    };
+    for (const VERSIONCASE& c : cases) {
+        SCOPED_TRACE(std::string("argument \"") + c.pszArgument + "\"");
+        g_received.clear();
+        EXPECT_EQ(RunClient(c.pszArgument, dir.Path()), 0);
+        EXPECT_EQ(g_received, c.received);
+    }
+    DestroyWindow(hUpdater);
+    // With no updater window the query still ends with 0.
+    g_received.clear();
+    EXPECT_EQ(RunClient("GETVERSION", dir.Path()), 0);
+    EXPECT_TRUE(g_received.empty());
+    ReleaseMessageTable();
+}

@@ -1,0 +1,155 @@
+#include "tests/shell/app/app_fixture.h"
+
+#include "shell/app/Startup.h"
+#include "shell/app/frameglobals.h"
+#include "shell/config/config.h"
+#include "shell/config/messagetable.h"
+#include "shell/hud/MessageBox.h"
+#include "shell/scenes/CharSelectScene.h"
+
+#include <cstring>
+
+namespace {
+
+struct PLANCASE {
+    const char* pszName;
+    int nStage, nStep, nCount;
+    int bDevelop;
+    int nGroup, nServer;
+    const char* pszAddress;  // null: no attempt
+    int nPort;
+    int nTextLine;           // -1: no box
+    bool bCount, bDestroy;
+    int nResult;
+};
+
+// Server table: group 0 has two servers, group 1 one (entry 6); entry 7 exists with no address.
+const PLANCASE kPlanCases[] = {
+    {"log-in retry", 1, 0, 0, 0, 0, 0, "10.0.0.1", 6114, 155, false, false, 1},
+    {"log-in retry, development", 1, 0, 0, 1, 0, 0, "10.0.0.1", 6114, 155, false, false, 1},
+    {"game server", 2, 1, 0, 0, 0, 1, "10.0.1.2", 2000, 154, false, false, 1},
+    {"game server, second group", 2, 1, 0, 0, 1, 0, "10.0.2.1", 2000, 154, false, false, 1},
+    {"game server, development", 2, 1, 0, 1, 1, 5, "10.0.0.1", 6114, 154, false, false, 1},
+    {"game server outside the table", 2, 1, 0, 0, 0, 5, nullptr, 0, 154, false, false, 1},
+    {"game server of a missing group", 2, 1, 0, 0, 40, 0, nullptr, 0, 154, false, false, 1},
+    {"game server entry without address", 2, 1, 0, 0, 1, 1, nullptr, 0, 154, false, false, 1},
+    {"stage 1 step 2", 1, 2, 0, 0, 0, 0, nullptr, 0, -1, false, false, 0},
+    {"stage 2 step 2", 2, 2, 0, 0, 0, 0, nullptr, 0, -1, false, false, 0},
+    {"stage 1 other step", 1, 1, 0, 0, 0, 0, nullptr, 0, -1, false, false, 1},
+    {"stage 2 other step", 2, 0, 0, 0, 0, 0, nullptr, 0, -1, false, false, 1},
+    {"stage 3 first", 3, 0, 0, 0, 0, 0, "10.0.0.1", 6114, -1, true, false, 1},
+    {"stage 3 fifth", 3, 7, 4, 0, 0, 0, "10.0.0.1", 6114, -1, true, false, 1},
+    {"stage 3 sixth gives up", 3, 0, 5, 0, 0, 0, nullptr, 0, -1, false, true, 1},
+    {"start-up stage", 0, 3, 0, 0, 0, 0, nullptr, 0, -1, false, false, 1},
+    {"unknown stage", 9, 1, 0, 0, 0, 0, nullptr, 0, -1, false, false, 1},
+};
+
+void FillServer(CConfig& config, int nEntry, const char* pszAddress)
+{
+    if (config.m_servers.size() <= size_t(nEntry)) config.m_servers.resize(size_t(nEntry) + 1);
+    ServerEntry& e = config.m_servers[size_t(nEntry)];
+    std::memset(&e, 0, sizeof(e));
+    std::strncpy(e.szAddress, pszAddress, sizeof(e.szAddress) - 1);
+}
+
+void FillConfig(CConfig& config)
+{
+    std::strcpy(config.m_szLoginServerAddress, "10.0.0.1");
+    FillServer(config, 0, "10.0.1.1");
+    FillServer(config, 1, "10.0.1.2");
+    FillServer(config, 6, "10.0.2.1");
+    FillServer(config, 7, "");
+    config.m_wServerCount = WORD(config.m_servers.size());
+}
+
+}  // namespace
+
+TEST(ReconnectPlan, ByStageAndStepWithTheServerTableChecked)
+{
+    CConfig config;
+    FillConfig(config);
+    for (const PLANCASE& c : kPlanCases) {
+        SCOPED_TRACE(c.pszName);
+        config.m_bDevelop = c.bDevelop;
+        config.m_bySelectedGroup = BYTE(c.nGroup);
+        config.m_bySelectedServer = BYTE(c.nServer);
+        const RECONNECTPLAN plan = PlanReconnect(c.nStage, c.nStep, c.nCount, &config);
+        if (c.pszAddress) {
+            ASSERT_NE(plan.pszAddress, nullptr);
+            EXPECT_STREQ(plan.pszAddress, c.pszAddress);
+            EXPECT_EQ(plan.nPort, c.nPort);
+        } else {
+            EXPECT_EQ(plan.pszAddress, nullptr);
+        }
+        EXPECT_EQ(plan.nTextLine, c.nTextLine);
+        EXPECT_EQ(plan.nTitleLine, c.nTextLine < 0 ? -1 : 153);
+        EXPECT_EQ(plan.bClearCharSelectWait, c.nTextLine == 154);
+        EXPECT_EQ(plan.bCountAttempt, c.bCount);
+        EXPECT_EQ(plan.bDestroy, c.bDestroy);
+        EXPECT_EQ(plan.nResult, c.nResult);
+    }
+}
+
+TEST(ReconnectPlan, NoConfigurationMeansNoAttempt)
+{
+    for (int nStage : {1, 2, 3}) {
+        const RECONNECTPLAN plan = PlanReconnect(nStage, nStage == 2 ? 1 : 0, 0, nullptr);
+        EXPECT_EQ(plan.pszAddress, nullptr) << nStage;
+    }
+}
+
+class ReconnectTest : public AppTest {
+protected:
+    void TearDown() override
+    {
+        delete g_pConfig;
+        g_pConfig = nullptr;
+        delete g_pMessageBox;
+        g_pMessageBox = nullptr;
+        ChangeScene(-1);
+        ReleaseMessageTable();
+        AppTest::TearDown();
+    }
+};
+
+TEST_F(ReconnectTest, GameServerFailureShowsTheBoxAndEndsTheWait)
+{
+    InitMessageTable();
+    g_pConfig = new CConfig;
+    FillConfig(*g_pConfig);
+    g_pMessageBox = new CMessageBox;
+    ChangeScene(SCENE_CHAR_SELECT);
+    ASSERT_NE(g_pCharSelectScene, nullptr);
+    g_pCharSelectScene->m_bWaiting = 1;
+    g_pConfig->m_bySelectedServer = 5;  // outside the table: no attempt, the box all the same
+    g_nConnectStage = 2;
+    g_nConnectStep = 1;
+    EXPECT_EQ(SendMessage(m_hWnd, WM_RECONNECT_REQUEST, 0, 0), 1);
+    EXPECT_EQ(g_pCharSelectScene->m_bWaiting, 0);
+    EXPECT_EQ(g_pMessageBox->m_nType, 1);
+    EXPECT_EQ(g_pMessageBox->m_strTitle, MessageLine(153));
+    EXPECT_EQ(g_pMessageBox->m_strText, MessageLine(154));
+    // The loader made "\n" into CR-LF for the box to break the text there.
+    EXPECT_NE(g_pMessageBox->m_strText.find("\r\n"), std::string::npos);
+}
+
+TEST_F(ReconnectTest, StageThreeGivesUpOnTheSixthFailureByDestroyingTheWindow)
+{
+    g_pConfig = new CConfig;
+    FillConfig(*g_pConfig);
+    ChangeScene(SCENE_LOGIN);
+    g_nConnectStage = 3;
+    g_nReconnectCount = 4;
+    EXPECT_EQ(Reconnect(), 1);
+    EXPECT_EQ(g_nReconnectCount, 5);
+    Drain();
+    EXPECT_TRUE(IsWindow(m_hWnd));
+    EXPECT_EQ(Reconnect(), 1);
+    EXPECT_EQ(g_nReconnectCount, 5);
+    // WM_DESTROY arrives as a posted message; the window procedure runs the shutdown.
+    MSG msg;
+    bool bDestroy = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        bDestroy = bDestroy || (msg.message == WM_DESTROY && msg.hwnd == m_hWnd);
+    EXPECT_TRUE(bDestroy);
+}

@@ -1,0 +1,213 @@
+#include "tests/shell/app/app_fixture.h"
+
+#include "net/gameclient.h"
+#include "platform/files.h"
+#include "shell/app/KeyHook.h"
+#include "shell/app/Startup.h"
+#include "shell/app/frameglobals.h"
+#include "shell/config/config.h"
+#include "shell/gfx/Graphics.h"
+#include "shell/scenes/LoginScene.h"
+#include "shell/scenes/Scene.h"
+#include "tests/support/tempdir.h"
+#include "tools/writers/config_sample.h"
+#include "tools/writers/item_writers.h"
+#include "ui/UIWndMng.h"
+#include "world/map/SkillTable.h"
+#include "world/objects/MyPlayer.h"
+
+#include <algorithm>
+
+#include <filesystem>
+
+namespace {
+
+const std::vector<std::string> kStartupOrder = {
+    "g_pConfig",         "g_pKeyHook",        "g_pGraphics",         "g_pMouse",          "g_pCamera",
+    "g_pItemTable",      "g_pTerrain",        "g_pObjectManager",    "g_pOverheadTextList", "g_pNetClient",
+    "g_pPathFinder",     "g_pViewRange",      "g_pControlManager",   "g_pRenderList",     "g_pMessageBox",
+    "g_pAccountInfo",    "connect",           "g_pEffectBank",       "g_pSkillEffectList", "g_pPointEffectList",
+    "g_pSceneLighting",  "g_pMonsterEffectList", "g_pFrustum",       "g_pLightTemplates", "g_pLightList",
+    "g_pDamageManager",  "g_pWeather",        "g_pSoundManager",     "g_pUIRoomMng",
+};
+
+// The UI root leaves first of the rest, while the own player and the configuration whose names
+// its layout files carry still exist.
+const std::vector<std::string> kShutdownOrder = {
+    "delete g_pKeyHook",         "delete g_pCurrentScene",     "delete g_pMessageBox",
+    "delete g_pViewRange",       "delete g_pControlManager",   "disconnect",
+    "delete g_pUIWndMng",        "delete g_pCamera",           "delete g_pMouse",
+    "delete g_pMyPlayer",        "delete g_pObjectManager",    "delete g_pConfig",
+    "delete g_pGraphics",        "delete g_pTerrain",          "delete g_pNetClient",
+    "delete g_pPathFinder",      "delete g_pRenderList",       "delete g_pItemTable",
+    "delete g_pEffectBank",      "delete g_pSkillEffectList",  "delete g_pPointEffectList",
+    "delete g_pMonsterEffectList", "delete g_pFrustum",        "delete g_pSceneLighting",
+    "delete g_pLightTemplates",  "delete g_pLightList",        "delete g_pSoundManager",
+    "delete g_pAccountInfo",     "delete g_pDamageManager",    "delete g_pSkillTable",
+    "delete g_pWeather",         "delete g_pUIRoomMng",        "delete g_pOverheadTextList",
+    "quit",
+};
+
+class StartupTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(WriteConfigSample(m_dir.Path()));
+        ASSERT_TRUE(itemfiles::WriteSampleItemData(m_dir.Path()));
+        FlushPathCache();
+    }
+    void TearDown() override
+    {
+        ShutdownApplication(m_hWnd);
+        SetSceneFactory(nullptr);
+        AppTest::TearDown();
+    }
+    CTempDir m_dir{true};
+};
+
+}  // namespace
+
+TEST_F(StartupTest, CreatesEverythingInOrderAndShutsDownInItsOwnOrder)
+{
+    ASSERT_EQ(InitApplication(m_hWnd, "_QUELMAR_WINDOWS", SW_SHOW), 1);
+    EXPECT_EQ(TakeTrace(), kStartupOrder);
+    EXPECT_TRUE(IsApplicationRunning());
+    EXPECT_EQ(g_nConnectStage, 0);
+    EXPECT_EQ(g_nConnectStep, 3);
+    ChangeScene(SCENE_LOGIN);
+    // Made by the world scene, the world entry and the character data; shutdown deletes them too.
+    g_pSkillTable = new CSkillTable;
+    g_pUIWndMng = new CUIWndMng;
+    g_pMyPlayer = new CMyPlayer;
+    ShutdownApplication(m_hWnd);
+    EXPECT_EQ(TakeTrace(), kShutdownOrder);
+    EXPECT_FALSE(IsApplicationRunning());
+    EXPECT_EQ(Drain(), 0);
+    EXPECT_EQ(g_pConfig, nullptr);
+    EXPECT_EQ(g_pNetClient, nullptr);
+    EXPECT_EQ(g_pKeyHook, nullptr);
+}
+
+namespace {
+
+struct LINECASE {
+    const char* pszLine;
+    int nResult;
+    BYTE byGraphicsFlags;  // 0: no graphics device
+    int bDevelop;
+    int nVersionMinor;
+};
+
+const LINECASE kLineCases[] = {
+    {"", 0, 0, 0, 0},
+    {"_QUELMAR_WINDOWS ", 0, 0, 0, 0},
+    {"_quelmar_windows", 0, 0, 0, 0},
+    {"_QUELMAR_WINDOWS", 1, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER, 0, 193},
+    {"_QUELMAR_WINDOWS=other", 1, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER, 0, 193},
+    {"_QUELMAR_WINDOWS,_QUELMAR_DEVELOP", 1, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER, 1, 31},
+    {"_QUELMAR_LAUNCHER=_QUELMAR_DEVELOP", 1, GF_FULLSCREEN | GF_3DDEVICE | GF_ZBUFFER, 1, 31},
+};
+
+}  // namespace
+
+TEST_F(StartupTest, FirstTokenChoosesTheDisplaySecondTheSetup)
+{
+    for (const LINECASE& c : kLineCases) {
+        SCOPED_TRACE(std::string("line \"") + c.pszLine + "\"");
+        EXPECT_EQ(InitApplication(m_hWnd, c.pszLine, SW_SHOW), c.nResult);
+        if (c.nResult) {
+            ASSERT_NE(g_pGraphics, nullptr);
+            EXPECT_EQ(g_pGraphics->m_byFlags, c.byGraphicsFlags);
+            ASSERT_NE(g_pConfig, nullptr);
+            EXPECT_EQ(g_pConfig->m_bDevelop, c.bDevelop);
+            EXPECT_EQ(g_pConfig->m_byVersionMajor, 1);
+            EXPECT_EQ(g_pConfig->m_byVersionMinor, c.nVersionMinor);
+        } else {
+            // The key hook installed before the token test is still there until shutdown.
+            EXPECT_EQ(g_pGraphics, nullptr);
+            EXPECT_EQ(g_pConfig, nullptr);
+            EXPECT_NE(g_pKeyHook, nullptr);
+        }
+        ShutdownApplication(m_hWnd);
+        EXPECT_EQ(g_pKeyHook, nullptr);
+        EXPECT_EQ(Drain(), 0);
+        TakeTrace();
+    }
+}
+
+TEST_F(StartupTest, MissingOrDamagedMapInfoEndsStartUpBeforeAnythingElse)
+{
+    const std::string mif = m_dir / MAP_INFO_FILE;
+    const std::vector<std::vector<uint8_t>> damaged = {{}, {2, 0, 0}};
+    for (int n = -1; n < int(damaged.size()); ++n) {
+        SCOPED_TRACE(n < 0 ? "missing" : "damaged " + std::to_string(n));
+        std::filesystem::remove(mif);
+        if (n >= 0) {
+            ASSERT_TRUE(WriteWholeFile(mif, damaged[size_t(n)].data(), damaged[size_t(n)].size()));
+        }
+        FlushPathCache();
+        EXPECT_EQ(InitApplication(m_hWnd, "_QUELMAR_WINDOWS", SW_SHOW), 0);
+        EXPECT_EQ(TakeTrace(), std::vector<std::string>{"g_pConfig"});
+        EXPECT_FALSE(IsApplicationRunning());
+        // What the entry does after a failed start-up: the shutdown order with what exists.
+        ShutdownApplication(m_hWnd);
+        EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"delete g_pConfig", "quit"}));
+        EXPECT_EQ(Drain(), 0);
+    }
+}
+
+TEST_F(StartupTest, AFailedSceneLeavesTheFrameRunningAndClosingStillShutsDown)
+{
+    ASSERT_EQ(InitApplication(m_hWnd, "_QUELMAR_WINDOWS", SW_SHOW), 1);
+    SetSceneFactory([](int) -> CScene* { return nullptr; });
+    ChangeScene(SCENE_LOGIN);
+    EXPECT_EQ(g_pCurrentScene, nullptr);
+    EXPECT_EQ(g_pLoginScene, nullptr);
+    TakeTrace();
+    RunFrame();
+    const std::vector<std::string> frame = TakeTrace();
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "scene"), 0);
+    EXPECT_EQ(frame.back(), "send");
+    // With no scene every message goes to the default procedure, but closing the window must
+    // still run the shutdown order.
+    DestroyWindow(m_hWnd);
+    const std::vector<std::string> shutdown = TakeTrace();
+    ASSERT_FALSE(shutdown.empty());
+    EXPECT_EQ(shutdown.back(), "quit");
+    EXPECT_EQ(g_pConfig, nullptr);
+    EXPECT_EQ(Drain(), 0);
+}
+
+TEST_F(StartupTest, ChangeSceneMakesTheRequestedSceneAndQuitShutsDown)
+{
+    ASSERT_EQ(InitApplication(m_hWnd, "_QUELMAR_WINDOWS", SW_SHOW), 1);
+    struct SCENECASE {
+        int nType;
+        int nCurrentType;  // -1: none current
+    };
+    const SCENECASE cases[] = {{SCENE_LOGIN, 0}, {SCENE_CHAR_SELECT, 1}, {SCENE_GAME, 2}, {SCENE_LOGIN, 0},
+                               {SCENE_LOADING, -1}, {7, -1}, {SCENE_CHAR_SELECT, 1}};
+    for (const SCENECASE& c : cases) {
+        SCOPED_TRACE(c.nType);
+        // A scene of the same type is built anew: the old one's state does not carry over.
+        if (g_pCurrentScene) g_pCurrentScene->m_byMessageBoxResult = 9;
+        ChangeScene(c.nType);
+        EXPECT_EQ(g_pCurrentScene ? g_pCurrentScene->m_nSceneType : -1, c.nCurrentType);
+        EXPECT_EQ(g_pLoginScene != nullptr, c.nCurrentType == 0);
+        EXPECT_EQ(g_pCharSelectScene != nullptr, c.nCurrentType == 1);
+        EXPECT_EQ(g_pGameScene != nullptr, c.nCurrentType == 2);
+        if (g_pCurrentScene) {
+            EXPECT_EQ(g_pCurrentScene->m_byMessageBoxResult, 0);
+        }
+    }
+    TakeTrace();
+    ChangeScene(SCENE_QUIT);
+    EXPECT_EQ(g_pCurrentScene, nullptr);
+    EXPECT_EQ(TakeTrace().back(), "quit");
+    EXPECT_FALSE(IsApplicationRunning());
+    EXPECT_EQ(Drain(), 0);
+    // After shutdown a later WM_DESTROY goes to the default procedure.
+    DestroyWindow(m_hWnd);
+    EXPECT_TRUE(TakeTrace().empty());
+}

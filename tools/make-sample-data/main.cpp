@@ -1,0 +1,47 @@
+// Lays out a small consistent data directory the client starts from: the configuration files
+// and the item database, each written by its own data writer.
+//
+//   quelmar_make_sample_data <directory>
+
+#include "tools/writers/config_sample.h"
+#include "tools/writers/item_writers.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+struct SAMPLEPART {
+    const char* pszName;
+    bool (*pfnWrite)(const std::string& dir);
+};
+
+constexpr SAMPLEPART kParts[] = {
+    {"configuration", WriteConfigSample},
+    {"item database", itemfiles::WriteSampleItemData},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    for (const SAMPLEPART& part : kParts) {
+        if (!part.pfnWrite(dir)) {
+            std::fprintf(stderr, "cannot write the %s into %s\n", part.pszName, dir.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

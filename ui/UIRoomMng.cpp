@@ -1,0 +1,3 @@
+#include "ui/UIRoomMng.h"
+
+CUIRoomMng* g_pUIRoomMng = nullptr;

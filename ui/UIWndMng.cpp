@@ -1,0 +1,3 @@
+#include "ui/UIWndMng.h"
+
+CUIWndMng* g_pUIWndMng = nullptr;

@@ -1,0 +1,3 @@
+#include "world/items/Damage.h"
+
+CDamageManager* g_pDamageManager = nullptr;

@@ -1,0 +1,3 @@
+#include "world/map/PathFinder.h"
+
+CPathFinder* g_pPathFinder = nullptr;

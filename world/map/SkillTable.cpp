@@ -1,0 +1,3 @@
+#include "world/map/SkillTable.h"
+
+CSkillTable* g_pSkillTable = nullptr;

@@ -1,0 +1,3 @@
+#include "world/map/Terrain.h"
+
+CTerrain* g_pTerrain = nullptr;

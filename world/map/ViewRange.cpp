@@ -1,0 +1,3 @@
+#include "world/map/ViewRange.h"
+
+CViewRange* g_pViewRange = nullptr;

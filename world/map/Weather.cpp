@@ -1,0 +1,3 @@
+#include "world/map/Weather.h"
+
+CWeather* g_pWeather = nullptr;

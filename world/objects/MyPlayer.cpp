@@ -1,0 +1,3 @@
+#include "world/objects/MyPlayer.h"
+
+CMyPlayer* g_pMyPlayer = nullptr;

@@ -1,0 +1,3 @@
+#include "world/objects/ObjectManager.h"
+
+CObjectManager* g_pObjectManager = nullptr;

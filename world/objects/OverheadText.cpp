@@ -1,0 +1,3 @@
+#include "world/objects/OverheadText.h"
+
+COverheadTextList* g_pOverheadTextList = nullptr;
