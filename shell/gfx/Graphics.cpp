@@ -3,10 +3,44 @@
 #include "platform/sdlwindow.h"
 #include "platform/window.h"
 
-#include <SDL.h>
-#include <SDL_opengl.h>
+#include <cstdarg>
+#include <cstdio>
 
 CGraphics* g_pGraphics = nullptr;
+
+namespace {
+
+constexpr COLORREF TRANSPARENT_BACK = 0x010101;  // the background colour that means "none"
+
+template <class T>
+void ReleaseInterface(T*& rp)
+{
+    if (rp) rp->Release();
+    rp = nullptr;
+}
+
+// An RGB colour as a pixel of the display's 5-6-5 surfaces.
+WORD ToPixel565(COLORREF c)
+{
+    return WORD(((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3));
+}
+
+IDirectDrawSurface7* CreateSurface(IDirectDraw7* pDirectDraw, DWORD dwCaps, int nWidth, int nHeight)
+{
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS;
+    desc.ddsCaps.dwCaps = dwCaps;
+    if (nWidth > 0) {
+        desc.dwFlags |= DDSD_WIDTH | DDSD_HEIGHT;
+        desc.dwWidth = DWORD(nWidth);
+        desc.dwHeight = DWORD(nHeight);
+    }
+    IDirectDrawSurface7* pSurface = nullptr;
+    return pDirectDraw->CreateSurface(&desc, &pSurface, nullptr) == DD_OK ? pSurface : nullptr;
+}
+
+}  // namespace
 
 CGraphics::CGraphics(int nWidth, int nHeight, int nBitsPerPixel, BYTE byFlags)
     : m_byFlags(byFlags),
@@ -15,55 +49,90 @@ CGraphics::CGraphics(int nWidth, int nHeight, int nBitsPerPixel, BYTE byFlags)
       m_wHeight(WORD(nHeight)),
       m_rcWindow{},
       m_hWnd(nullptr),
-      m_pGLContext(nullptr)
+      m_pDirectDraw(nullptr),
+      m_pPrimary(nullptr),
+      m_pBackBuffer(nullptr),
+      m_hFont(nullptr)
 {
 }
 
 CGraphics::~CGraphics()
 {
-    if (m_pGLContext) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_pGLContext));
+    if (m_hFont) DeleteObject(m_hFont);
+    ReleaseInterface(m_pBackBuffer);
+    ReleaseInterface(m_pPrimary);
+    ReleaseInterface(m_pDirectDraw);
 }
 
 int CGraphics::CreateDirectDraw()
 {
-    if (!GetSdlWindow(m_hWnd)) return 0;
-    if (m_byFlags & GF_FULLSCREEN) return SetFullScreen(m_hWnd, TRUE) ? 1 : 0;
-    return 1;
+    SDL_Window* pWindow = GetSdlWindow(m_hWnd);
+    if (!pWindow) return 0;
+    if (!m_pDirectDraw && DirectDrawCreateEx(pWindow, &m_pDirectDraw) != DD_OK) return 0;
+    if (!(m_byFlags & GF_FULLSCREEN)) return m_pDirectDraw->SetCooperativeLevel(m_hWnd, DDSCL_NORMAL) == DD_OK;
+    if (m_pDirectDraw->SetCooperativeLevel(m_hWnd, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE) != DD_OK) return 0;
+    return m_pDirectDraw->SetDisplayMode(m_wWidth, m_wHeight, m_wBitsPerPixel, 0, 0) == DD_OK;
 }
 
 int CGraphics::CreateSurfaces()
 {
-    SDL_Window* pWindow = GetSdlWindow(m_hWnd);
-    if (!pWindow) return 0;
-    if (!m_pGLContext) m_pGLContext = SDL_GL_CreateContext(pWindow);
-    if (!m_pGLContext) {
-        SDL_Log("graphics: no GL context: %s", SDL_GetError());
-        return 0;
-    }
-    SDL_GL_MakeCurrent(pWindow, static_cast<SDL_GLContext>(m_pGLContext));
-    return 1;
+    if (!m_pDirectDraw) return 0;
+    if (!m_pPrimary) m_pPrimary = CreateSurface(m_pDirectDraw, DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE, 0, 0);
+    if (!m_pBackBuffer)
+        m_pBackBuffer = CreateSurface(m_pDirectDraw, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, m_wWidth, m_wHeight);
+    return m_pPrimary && m_pBackBuffer;
 }
 
-void CGraphics::SetFont(const char*, int, int, int) {}
+void CGraphics::SetFont(const char* pszFace, int nHeight, int nWidth, int nStyle)
+{
+    HFONT hFont = CreateFontA(nHeight, nWidth, 0, 0, FW_BOLD, nStyle == 1, nStyle == 2, nStyle == 3, ANSI_CHARSET, 0, 0,
+                              NONANTIALIASED_QUALITY, 0, pszFace);
+    if (!hFont) return;
+    if (m_hFont) DeleteObject(m_hFont);
+    m_hFont = hFont;
+}
 
 void CGraphics::UpdateWindowRect()
 {
     if (m_byFlags & GF_WINDOWED) GetClientRect(m_hWnd, &m_rcWindow);
 }
 
-void CGraphics::FillRect(const RECT*, COLORREF crColor)
+void CGraphics::FillRect(const RECT* pRect, COLORREF crColor)
 {
-    if (!m_pGLContext) return;
-    glClearColor(GetRValue(crColor) / 255.f, GetGValue(crColor) / 255.f, GetBValue(crColor) / 255.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (!m_pBackBuffer) return;
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    fx.dwFillColor = ToPixel565(crColor);
+    RECT rc = pRect ? *pRect : RECT{0, 0, m_wWidth, m_wHeight};
+    m_pBackBuffer->Blt(&rc, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
 }
 
-SIZE CGraphics::PrintText(int, int, COLORREF, COLORREF, const char*, ...)
+SIZE CGraphics::PrintText(int nX, int nY, COLORREF crText, COLORREF crBack, const char* pszFormat, ...)
 {
-    return SIZE{0, 0};
+    SIZE size{0, 0};
+    HDC hDC = nullptr;
+    if (!m_pBackBuffer || m_pBackBuffer->GetDC(&hDC) != DD_OK) return size;
+    char szText[1024];
+    va_list args;
+    va_start(args, pszFormat);
+    std::vsnprintf(szText, sizeof(szText), pszFormat, args);
+    va_end(args);
+    if (m_hFont) SelectObject(hDC, m_hFont);
+    SetTextColor(hDC, crText);
+    if (crBack == TRANSPARENT_BACK) {
+        SetBkMode(hDC, TRANSPARENT);
+    } else {
+        SetBkMode(hDC, OPAQUE);
+        SetBkColor(hDC, crBack);
+    }
+    const int nLength = int(std::char_traits<char>::length(szText));
+    TextOutA(hDC, nX, nY, szText, nLength);
+    GetTextExtentPoint32A(hDC, szText, nLength, &size);
+    m_pBackBuffer->ReleaseDC(hDC);
+    return size;
 }
 
 void CGraphics::Present()
 {
-    if (SDL_Window* pWindow = m_pGLContext ? GetSdlWindow(m_hWnd) : nullptr) SDL_GL_SwapWindow(pWindow);
+    if (m_pPrimary && m_pBackBuffer) m_pPrimary->Blt(nullptr, m_pBackBuffer, nullptr, DDBLT_WAIT, nullptr);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The display device. For now a thin stand-in: it opens a GL context on the game window, clears
-// the back buffer and presents it, so the window shows the frame loop running. Surfaces, images,
-// text and the 3-D device come with the graphics device's own work.
+// The display device. For now a thin stand-in over the platform's display: a primary surface and
+// a back buffer on the game window, colour fills, text with the device font and the present, so
+// the window shows the frame loop running. Images, the 3-D device and lost-surface handling come
+// with the graphics device's own work.
 
-#include "platform/wintypes.h"
+#include "platform/ddraw.h"
+#include "platform/gdi.h"
 
 enum GraphicsFlags : BYTE {
     GF_WINDOWED = 1,
@@ -36,8 +38,10 @@ public:
     RECT m_rcWindow;
     HWND m_hWnd;
 
-private:
-    void* m_pGLContext;
+    IDirectDraw7* m_pDirectDraw;
+    IDirectDrawSurface7* m_pPrimary;
+    IDirectDrawSurface7* m_pBackBuffer;
+    HFONT m_hFont;
 };
 
 extern CGraphics* g_pGraphics;

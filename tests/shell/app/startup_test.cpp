@@ -211,3 +211,37 @@ TEST_F(StartupTest, ChangeSceneMakesTheRequestedSceneAndQuitShutsDown)
     DestroyWindow(m_hWnd);
     EXPECT_TRUE(TakeTrace().empty());
 }
+
+namespace {
+
+// Pixels of the presented frame in a band of rows that are pure green (the overlay's text colour).
+int CountGreenPixels(int nTop, int nBottom)
+{
+    std::vector<BYTE> rgb;
+    int nWidth = 0, nHeight = 0;
+    if (!g_pGraphics || !ReadPresentedFrame(g_pGraphics->m_pDirectDraw, rgb, &nWidth, &nHeight)) return -1;
+    int n = 0;
+    for (int y = nTop; y < nBottom && y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x) {
+            const BYTE* p = &rgb[(size_t(y) * size_t(nWidth) + size_t(x)) * 3];
+            n += p[0] < 16 && p[1] > 240 && p[2] < 16;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(StartupTest, TheFramePresentsTheSceneAndTheDebugOverlayWhenSwitchedOn)
+{
+    ASSERT_EQ(InitApplication(m_hWnd, "_QUELMAR_WINDOWS", SW_SHOW), 1);
+    ChangeScene(SCENE_LOGIN);
+    g_bShowDebugInfo = 0;
+    RunFrame();
+    EXPECT_EQ(CountGreenPixels(0, 200), 0);
+    g_bShowDebugInfo = 1;
+    RunFrame();
+    // The version line at the top and the counters from row 120 on.
+    EXPECT_GT(CountGreenPixels(0, 20), 0);
+    EXPECT_GT(CountGreenPixels(120, 180), 0);
+    g_bShowDebugInfo = 0;
+}
