@@ -4,6 +4,8 @@
 #include "platform/textmetrics.h"
 
 #include <SDL.h>
+#include "tests/support/fixedmetrics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,7 +49,12 @@ struct Box {
 std::string K(const char* utf8) { return Cp949(utf8); }
 }
 
-TEST(EditControl, ByteLimitRefusesADoubleByteCharacterThatDoesNotFit)
+class EditControl : public ::testing::Test {
+protected:
+    CUseFixedMetrics m_fixed;
+};
+
+TEST_F(EditControl, ByteLimitRefusesADoubleByteCharacterThatDoesNotFit)
 {
     struct Case {
         int limit;
@@ -69,7 +76,7 @@ TEST(EditControl, ByteLimitRefusesADoubleByteCharacterThatDoesNotFit)
     }
 }
 
-TEST(EditControl, CaretAndSelectionStepOverDoubleByteCharacters)
+TEST_F(EditControl, CaretAndSelectionStepOverDoubleByteCharacters)
 {
     Box box(ES_AUTOHSCROLL);
     box.Type(K("a가b나"));  // bytes: a(0) 가(1-2) b(3) 나(4-5)
@@ -104,7 +111,7 @@ TEST(EditControl, CaretAndSelectionStepOverDoubleByteCharacters)
     EXPECT_EQ(box.Sel(), std::make_pair(DWORD(4), DWORD(4)));
 }
 
-TEST(EditControl, PasswordShowsOneStarPerByteAndNumberTakesDigitsOnly)
+TEST_F(EditControl, PasswordShowsOneStarPerByteAndNumberTakesDigitsOnly)
 {
     Box password(ES_PASSWORD | ES_AUTOHSCROLL);
     password.Type(K("ab가"));
@@ -119,7 +126,7 @@ TEST(EditControl, PasswordShowsOneStarPerByteAndNumberTakesDigitsOnly)
     EXPECT_EQ(number.Text(), "123456789012");
 }
 
-TEST(EditControl, SingleLineScrollsToKeepTheCaretVisible)
+TEST_F(EditControl, SingleLineScrollsToKeepTheCaretVisible)
 {
     // 60 pixels hold 10 bytes of the stand-in font.
     struct Case {
@@ -159,7 +166,7 @@ TEST(EditControl, SingleLineScrollsToKeepTheCaretVisible)
     EXPECT_EQ(fixed.edit.Send(EM_GETFIRSTVISIBLELINE), 0);
 }
 
-TEST(EditControl, MultiLineWrapsAtWordsAndAnswersLineQueries)
+TEST_F(EditControl, MultiLineWrapsAtWordsAndAnswersLineQueries)
 {
     Box box(ES_MULTILINE, 10 * BYTE_PX, 3 * CFixedTextMetrics::DEFAULT_HEIGHT);
     box.edit.Send(WM_SETTEXT, 0, LPARAM("hello world again\r\nabcdefghijklmnop\r\n"));
@@ -203,7 +210,7 @@ TEST(EditControl, MultiLineWrapsAtWordsAndAnswersLineQueries)
     EXPECT_EQ(korean.edit.Send(EM_LINEINDEX, 2), 8);
 }
 
-TEST(EditControl, SetTextBypassesTheLimitAndGetTextNeverSplitsACharacter)
+TEST_F(EditControl, SetTextBypassesTheLimitAndGetTextNeverSplitsACharacter)
 {
     Box box(ES_AUTOHSCROLL, 200, 20, 4);
     box.edit.Send(WM_SETTEXT, 0, LPARAM(K("a가나다").c_str()));
@@ -230,6 +237,7 @@ TEST(EditControl, SetTextBypassesTheLimitAndGetTextNeverSplitsACharacter)
 
 class EditClipboard : public ::testing::Test {
 protected:
+    CUseFixedMetrics m_fixed;
     void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
     void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 };

@@ -8,6 +8,8 @@
 #include "platform/richedit.h"
 #include "platform/window.h"
 
+#include "tests/support/fixedmetrics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,6 +112,7 @@ protected:
         InjectKey(vk, false);
     }
     HWND m_hMain = nullptr;
+    CUseFixedMetrics m_fixed;
 };
 }
 

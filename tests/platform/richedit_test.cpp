@@ -3,6 +3,8 @@
 #include "platform/cp949.h"
 #include "platform/textmetrics.h"
 
+#include "tests/support/fixedmetrics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,7 +70,12 @@ public:
 };
 }
 
-TEST(RichEdit, LineCountsFollowTheWrapAndCountTheLineAfterAFinalNewline)
+class RichEdit : public ::testing::Test {
+protected:
+    CUseFixedMetrics m_fixed;
+};
+
+TEST_F(RichEdit, LineCountsFollowTheWrapAndCountTheLineAfterAFinalNewline)
 {
     struct Case {
         const char* text;
@@ -96,7 +103,7 @@ TEST(RichEdit, LineCountsFollowTheWrapAndCountTheLineAfterAFinalNewline)
     EXPECT_EQ(log.Send(EM_GETLINECOUNT), 1);
 }
 
-TEST(RichEdit, PositionsCountADoubleByteCharacterOnce)
+TEST_F(RichEdit, PositionsCountADoubleByteCharacterOnce)
 {
     Log log(20);
     log.Append(K("가나 abc\n한글"));
@@ -113,7 +120,7 @@ TEST(RichEdit, PositionsCountADoubleByteCharacterOnce)
     EXPECT_EQ(pt.x, 4 * BYTE_PX);
 }
 
-TEST(RichEdit, ColourRunsStayPerCharacterAndAppendedTextTakesThePreviousFormat)
+TEST_F(RichEdit, ColourRunsStayPerCharacterAndAppendedTextTakesThePreviousFormat)
 {
     Log log(40);
     CHARFORMAT cf{};
@@ -158,7 +165,7 @@ TEST(RichEdit, ColourRunsStayPerCharacterAndAppendedTextTakesThePreviousFormat)
     EXPECT_EQ(fresh.Send(EM_SETCHARFORMAT, SCF_ALL, LPARAM(&blue)), 0);
 }
 
-TEST(RichEdit, GetLineOfAWrappedLineHasNoParagraphEnd)
+TEST_F(RichEdit, GetLineOfAWrappedLineHasNoParagraphEnd)
 {
     Log log;
     log.Append("hello world again\nnext");
@@ -174,10 +181,10 @@ TEST(RichEdit, GetLineOfAWrappedLineHasNoParagraphEnd)
     EXPECT_EQ(log.Send(EM_GETLINE, 9, LPARAM(small)), 0);
 }
 
-TEST(RichEdit, FormatRangeDrawsWholeLinesThatFitCentredWhenAsked)
+TEST_F(RichEdit, FormatRangeDrawsWholeLinesThatFitCentredWhenAsked)
 {
     CRecordingMetrics rec;
-    SetTextMetrics(&rec);
+    ITextMetrics* previous = SetTextMetrics(&rec);
     Log log(20, 3);
     log.Append("one\ntwo\n", RGB(255, 0, 0));
     log.Append(K("셋\nfour"), RGB(0, 0, 255));
@@ -197,7 +204,7 @@ TEST(RichEdit, FormatRangeDrawsWholeLinesThatFitCentredWhenAsked)
     fr.chrg = {LONG(log.Send(EM_LINEINDEX, 1)), -1};
     LRESULT next = log.Send(EM_FORMATRANGE, TRUE, LPARAM(&fr));
     log.Send(EM_FORMATRANGE, FALSE, 0);
-    SetTextMetrics(nullptr);
+    SetTextMetrics(previous);
 
     ASSERT_EQ(rec.runs.size(), 2u);
     EXPECT_EQ(rec.runs[0].text, "two");
@@ -211,7 +218,7 @@ TEST(RichEdit, FormatRangeDrawsWholeLinesThatFitCentredWhenAsked)
     EXPECT_EQ(next, log.Send(EM_LINEINDEX, 3));  // the first character not drawn
 }
 
-TEST(RichEdit, StreamOutWritesPlainTextWithCrLfInBlocks)
+TEST_F(RichEdit, StreamOutWritesPlainTextWithCrLfInBlocks)
 {
     struct Sink {
         std::string bytes;
@@ -253,7 +260,7 @@ TEST(RichEdit, StreamOutWritesPlainTextWithCrLfInBlocks)
 }
 
 // Appends re-wrap only the last paragraph; the lines must equal a wrap of the whole text.
-TEST(RichEdit, LinesAfterAppendsAndRemovalsMatchAWrapOfTheWholeText)
+TEST_F(RichEdit, LinesAfterAppendsAndRemovalsMatchAWrapOfTheWholeText)
 {
     Log log(12);
     const char* pieces[] = {"first line of text\n", "two", " words\n", "", "한글 문장이 길게 이어진다\n", "\n", "tail"};
