@@ -64,8 +64,13 @@ public:
         return *s;
     }
 
+    // Two locks, always taken in this order: m_driverLock serialises start-up, shutdown, open and
+    // close and is held across SDL's device calls; m_lock guards the mixer state and is what the
+    // audio callback takes. SDL holds its device lock while it runs the callback, so m_lock is
+    // never held across an SDL device call.
+    std::mutex m_driverLock;
     std::mutex m_lock;
-    bool m_bStarted = false;
+    bool m_bStarted = false;  // under m_driverLock
     SDL_AudioDeviceID m_device = 0;
     uintptr_t m_nDriverToken = 0;  // changes with every open, so a stale driver handle is refused
     UINT m_nOutRate = 0;
@@ -85,20 +90,23 @@ public:
     }
     bool IsDriver(HDIGDRIVER d) const { return m_device && reinterpret_cast<uintptr_t>(d) == m_nDriverToken; }
 
-    void CloseDriverLocked(std::unique_lock<std::mutex>& lock)
+    // With m_driverLock held.
+    void CloseDriver()
     {
-        if (!m_device) return;
-        SDL_AudioDeviceID dev = m_device;
-        m_device = 0;
-        m_nOutRate = 0;
-        for (auto& ch : m_channels) {
-            ch.Init();
-            ch.m_bAllocated = false;
+        SDL_AudioDeviceID dev = 0;
+        std::vector<std::shared_ptr<const CDecodedSound>> sounds;  // freed after the lock
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            dev = m_device;
+            m_device = 0;
+            m_nOutRate = 0;
+            for (auto& ch : m_channels) {
+                sounds.push_back(std::move(ch.m_pSound));
+                ch.Init();
+                ch.m_bAllocated = false;
+            }
         }
-        // SDL_CloseAudioDevice waits for the callback, which takes m_lock.
-        lock.unlock();
-        SDL_CloseAudioDevice(dev);
-        lock.lock();
+        if (dev) SDL_CloseAudioDevice(dev);
     }
 
     void Mix(int16_t* out, int frames);
@@ -219,7 +227,7 @@ template <class T, class Fn> T QueryChannel(HSAMPLE s, T fallback, Fn fn)
 void AIL_startup()
 {
     auto& sys = CSoundSystem::Get();
-    std::lock_guard<std::mutex> lock(sys.m_lock);
+    std::lock_guard<std::mutex> driver(sys.m_driverLock);
     if (sys.m_bStarted) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) sys.m_bStarted = true;
     else std::fprintf(stderr, "sound: SDL audio start-up failed: %s\n", SDL_GetError());
@@ -228,8 +236,8 @@ void AIL_startup()
 void AIL_shutdown()
 {
     auto& sys = CSoundSystem::Get();
-    std::unique_lock<std::mutex> lock(sys.m_lock);
-    sys.CloseDriverLocked(lock);
+    std::lock_guard<std::mutex> driver(sys.m_driverLock);
+    sys.CloseDriver();
     if (sys.m_bStarted) {
         sys.m_bStarted = false;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -259,7 +267,7 @@ HDIGDRIVER AIL_open_digital_driver(UINT frequency, int bits, int channels, UINT 
     if (bits != 16 || channels != 2 || frequency < 8000 || frequency > 192000) return nullptr;
     AIL_startup();
     auto& sys = CSoundSystem::Get();
-    std::lock_guard<std::mutex> lock(sys.m_lock);
+    std::lock_guard<std::mutex> driver(sys.m_driverLock);
     if (!sys.m_bStarted || sys.m_device) return nullptr;
     SDL_AudioSpec want{};
     want.freq = int(frequency);
@@ -269,23 +277,33 @@ HDIGDRIVER AIL_open_digital_driver(UINT frequency, int bits, int channels, UINT 
     want.callback = AudioCallback;
     want.userdata = &sys;
     // No changes allowed: SDL converts to whatever the hardware takes, the mixer stays at `frequency`.
+    // The device opens paused, so the callback does not run before the state below is set.
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (!dev) {
         std::fprintf(stderr, "sound: no audio device: %s\n", SDL_GetError());
         return nullptr;
     }
-    sys.m_device = dev;
-    sys.m_nOutRate = frequency;
-    ++sys.m_nDriverToken;
+    uintptr_t token = 0;
+    {
+        std::lock_guard<std::mutex> lock(sys.m_lock);
+        sys.m_device = dev;
+        sys.m_nOutRate = frequency;
+        token = ++sys.m_nDriverToken;
+    }
     SDL_PauseAudioDevice(dev, 0);
-    return reinterpret_cast<HDIGDRIVER>(sys.m_nDriverToken);
+    return reinterpret_cast<HDIGDRIVER>(token);
 }
 
 void AIL_close_digital_driver(HDIGDRIVER driver)
 {
     auto& sys = CSoundSystem::Get();
-    std::unique_lock<std::mutex> lock(sys.m_lock);
-    if (sys.IsDriver(driver)) sys.CloseDriverLocked(lock);
+    std::lock_guard<std::mutex> guard(sys.m_driverLock);
+    bool open = false;
+    {
+        std::lock_guard<std::mutex> lock(sys.m_lock);
+        open = sys.IsDriver(driver);
+    }
+    if (open) sys.CloseDriver();
 }
 
 HSAMPLE AIL_allocate_sample_handle(HDIGDRIVER driver)
