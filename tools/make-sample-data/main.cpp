@@ -4,13 +4,33 @@
 //   quelmar_make_sample_data <directory>
 
 #include "tools/writers/config_sample.h"
+#include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 namespace {
+
+// The window icon: a dark blue field with a gold diamond, at the two sizes the window takes.
+ICOWRITERIMAGE MakeIconImage(int nSize)
+{
+    ICOWRITERIMAGE image{nSize, nSize, 32, {}};
+    const int nHalf = nSize / 2;
+    for (int y = 0; y < nSize; ++y)
+        for (int x = 0; x < nSize; ++x) {
+            const bool bDiamond = std::abs(x - nHalf) + std::abs(y - nHalf) < nHalf - 1;
+            image.pixels.push_back(bDiamond ? 0xFFE0B030u : 0xFF102040u);
+        }
+    return image;
+}
+
+bool WriteSampleIcon(const std::string& dir)
+{
+    return WriteIcoFile(dir + "/Quelmar.ico", {MakeIconImage(32), MakeIconImage(16)});
+}
 
 struct SAMPLEPART {
     const char* pszName;
@@ -20,6 +40,7 @@ struct SAMPLEPART {
 constexpr SAMPLEPART kParts[] = {
     {"configuration", WriteConfigSample},
     {"item database", itemfiles::WriteSampleItemData},
+    {"window icon", WriteSampleIcon},
 };
 
 }  // namespace
