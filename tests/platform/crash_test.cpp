@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -174,6 +175,15 @@ TEST_F(CrashTest, EveryFatalSignalIsReportedThenKillsTheProcess)
         {"abort", [] { std::abort(); }, SIGABRT, "40000015 SIGABRT SI_TKILL"},
         // Only a handler on its own stack can run once the stack is used up.
         {"stack overflow", [] { std::exit(CrashTestRecurse(0)); }, SIGSEGV, "C00000FD SIGSEGV SEGV_"},
+        {"stack overflow on another thread",
+         [] {
+             std::thread t([] {
+                 InstallCrashAltStack();
+                 std::exit(CrashTestRecurse(0));
+             });
+             t.join();
+         },
+         SIGSEGV, "C00000FD SIGSEGV SEGV_"},
     };
     for (const Case& c : cases) {
         std::remove(m_report.c_str());
