@@ -15,6 +15,7 @@
 #include "shell/config/accountinfo.h"
 #include "shell/config/config.h"
 #include "shell/gfx/Camera.h"
+#include "shell/gfx/DeviceState.h"
 #include "shell/gfx/Frustum.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Mouse.h"
@@ -107,6 +108,19 @@ void OpenGraphics(HWND hWnd, BYTE byFlags)
     g_pGraphics->Present();
 }
 
+// The device's start state with the item database's first material, and the configured gamma.
+// The camera's start projection and view come with the camera's own work.
+void InitDirect3DState()
+{
+    if (!g_pGraphics || !g_pGraphics->m_pDevice) return;
+    D3DDEVICEDESC7 desc{};
+    g_pGraphics->m_pDevice->GetCaps(&desc);
+    InitDeviceState(g_pGraphics->m_pDevice, desc.dwVertexProcessingCaps,
+                    g_pItemTable ? g_pItemTable->GetMaterial(0) : nullptr);
+    ApplyGamma(g_pGraphics->m_pPrimary, g_pConfig->m_fGamma);
+    DevTrace("device state");
+}
+
 void DeleteScene()
 {
     if (g_pCurrentScene) {
@@ -167,7 +181,7 @@ int InitApplication(HWND hWnd, const char* pszCommandLine, int nCmdShow)
     }
     Create(g_pCamera, "g_pCamera");
     if (Create(g_pItemTable, "g_pItemTable")) g_pItemTable->Load();
-    // The initial 3-D device state joins here with the device's own work.
+    InitDirect3DState();
 
     Create(g_pTerrain, "g_pTerrain");
     if (Create(g_pObjectManager, "g_pObjectManager")) g_pObjectManager->LoadModels();

@@ -43,7 +43,13 @@ LRESULT DispatchToScene(CScene& scene, HWND hWnd, UINT nMsg, WPARAM wParam, LPAR
     case WM_MOVE: scene.OnMove(hWnd, nX, nY); return 0;
     case WM_SIZE: scene.OnSize(hWnd, wParam, nX, nY); return 0;
     case WM_KILLFOCUS: OnKillFocus(hWnd, wParam); return 0;
-    case WM_PAINT: return 0;  // everything is drawn by the frame
+    case WM_PAINT: {
+        // Everything is drawn by the frame; the paint only validates the window.
+        PAINTSTRUCT ps;
+        BeginPaint(hWnd, &ps);
+        EndPaint(hWnd, &ps);
+        return 0;
+    }
     case WM_ERASEBKGND: return 1;
     case WM_ACTIVATEAPP: OnActivateApp(hWnd, wParam, lParam); return 0;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(hWnd, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;

@@ -36,6 +36,11 @@ IDirectDrawSurface7* CreateSurface(IDirectDraw7* pDirectDraw, DWORD dwCaps, int 
         desc.dwWidth = DWORD(nWidth);
         desc.dwHeight = DWORD(nHeight);
     }
+    if (dwCaps & DDSCAPS_ZBUFFER) {
+        desc.dwFlags |= DDSD_PIXELFORMAT;
+        desc.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
+        desc.ddpfPixelFormat.dwZBufferBitDepth = 16;
+    }
     IDirectDrawSurface7* pSurface = nullptr;
     return pDirectDraw->CreateSurface(&desc, &pSurface, nullptr) == DD_OK ? pSurface : nullptr;
 }
@@ -52,13 +57,19 @@ CGraphics::CGraphics(int nWidth, int nHeight, int nBitsPerPixel, BYTE byFlags)
       m_pDirectDraw(nullptr),
       m_pPrimary(nullptr),
       m_pBackBuffer(nullptr),
-      m_hFont(nullptr)
+      m_hFont(nullptr),
+      m_pD3D(nullptr),
+      m_pDevice(nullptr),
+      m_pZBuffer(nullptr)
 {
 }
 
 CGraphics::~CGraphics()
 {
     if (m_hFont) DeleteObject(m_hFont);
+    ReleaseInterface(m_pDevice);
+    ReleaseInterface(m_pD3D);
+    ReleaseInterface(m_pZBuffer);
     ReleaseInterface(m_pBackBuffer);
     ReleaseInterface(m_pPrimary);
     ReleaseInterface(m_pDirectDraw);
@@ -80,7 +91,15 @@ int CGraphics::CreateSurfaces()
     if (!m_pPrimary) m_pPrimary = CreateSurface(m_pDirectDraw, DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE, 0, 0);
     if (!m_pBackBuffer)
         m_pBackBuffer = CreateSurface(m_pDirectDraw, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, m_wWidth, m_wHeight);
-    return m_pPrimary && m_pBackBuffer;
+    if (!m_pPrimary || !m_pBackBuffer) return 0;
+    if (!(m_byFlags & GF_3DDEVICE)) return 1;
+    if ((m_byFlags & GF_ZBUFFER) && !m_pZBuffer) {
+        m_pZBuffer = CreateSurface(m_pDirectDraw, DDSCAPS_ZBUFFER, m_wWidth, m_wHeight);
+        if (!m_pZBuffer || m_pBackBuffer->AddAttachedSurface(m_pZBuffer) != DD_OK) return 0;
+    }
+    if (!m_pD3D && m_pDirectDraw->QueryDirect3D(&m_pD3D) != DD_OK) return 0;
+    if (!m_pDevice && m_pD3D->CreateDevice(IID_IDirect3DHALDevice, m_pBackBuffer, &m_pDevice) != DD_OK) return 0;
+    return 1;
 }
 
 void CGraphics::SetFont(const char* pszFace, int nHeight, int nWidth, int nStyle)

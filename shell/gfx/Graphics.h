@@ -1,9 +1,10 @@
 #pragma once
-// The display device. For now a thin stand-in over the platform's display: a primary surface and
-// a back buffer on the game window, colour fills, text with the device font and the present, so
-// the window shows the frame loop running. Images, the 3-D device and lost-surface handling come
-// with the graphics device's own work.
+// The display device. For now a thin stand-in over the platform's display: a primary surface, a
+// back buffer with its z-buffer and 3-D device on the game window, colour fills, text with the
+// device font and the present, so the window shows the frame loop running. Images, the device
+// table and lost-surface handling come with the graphics device's own work.
 
+#include "platform/d3ddevice.h"
 #include "platform/ddraw.h"
 #include "platform/gdi.h"
 
@@ -42,6 +43,9 @@ public:
     IDirectDrawSurface7* m_pPrimary;
     IDirectDrawSurface7* m_pBackBuffer;
     HFONT m_hFont;
+    IDirect3D7* m_pD3D;
+    IDirect3DDevice7* m_pDevice;
+    IDirectDrawSurface7* m_pZBuffer;
 };
 
 extern CGraphics* g_pGraphics;

@@ -24,7 +24,7 @@ namespace {
 
 const std::vector<std::string> kStartupOrder = {
     "g_pConfig",         "g_pKeyHook",        "g_pGraphics",         "g_pMouse",          "g_pCamera",
-    "g_pItemTable",      "g_pTerrain",        "g_pObjectManager",    "g_pOverheadTextList", "g_pNetClient",
+    "g_pItemTable",      "device state",      "g_pTerrain",        "g_pObjectManager",    "g_pOverheadTextList", "g_pNetClient",
     "g_pPathFinder",     "g_pViewRange",      "g_pControlManager",   "g_pRenderList",     "g_pMessageBox",
     "g_pAccountInfo",    "connect",           "g_pEffectBank",       "g_pSkillEffectList", "g_pPointEffectList",
     "g_pSceneLighting",  "g_pMonsterEffectList", "g_pFrustum",       "g_pLightTemplates", "g_pLightList",
