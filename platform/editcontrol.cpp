@@ -330,7 +330,7 @@ void CEditControl::OnChar(uint8_t ch)
         }
         return;
     default:
-        if (ch < 0x20) return;
+        if (ch < 0x20 || ch == 0x7F) return;  // other control characters are not text
         Settle();
         InsertChar(std::string(1, char(ch)));
     }
