@@ -233,6 +233,19 @@ TEST_F(EditWindowTest, KeysAreHotkeysOfTheMainWindowWhileNoControlHasTheFocus)
     Press('Q');
     Drain();
     EXPECT_EQ(Text(edit), "q");
+
+    // Destroying the focused box while it composes hands the keyboard back and frees its model.
+    SetFocus(edit);
+    InjectTextEditing("ㅂ");
+    Drain();
+    ASSERT_NE(GetEditControl(edit), nullptr);
+    DestroyWindow(edit);
+    EXPECT_EQ(GetFocus(), m_hMain);
+    EXPECT_EQ(GetEditControl(edit), nullptr);
+    EXPECT_TRUE(GetImeComposition().empty());
+    HWND left = Edit(ES_AUTOHSCROLL, 20);
+    DestroyWindow(m_hMain);  // boxes still alive go with the main window
+    EXPECT_EQ(GetEditControl(left), nullptr);
 }
 
 TEST_F(EditWindowTest, FocusMovesBetweenTwoBoxesAndTheCompositionFollowsIt)
