@@ -17,6 +17,7 @@
 #include "world/objects/MyPlayer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <filesystem>
 
@@ -244,4 +245,19 @@ TEST_F(StartupTest, TheFramePresentsTheSceneAndTheDebugOverlayWhenSwitchedOn)
     EXPECT_GT(CountGreenPixels(0, 20), 0);
     EXPECT_GT(CountGreenPixels(120, 180), 0);
     g_bShowDebugInfo = 0;
+}
+
+TEST_F(AppTest, TheSampleDataMakersFolderStartsTheClient)
+{
+    CTempDir dir(true);
+    const std::string tool = std::string(QUELMAR_TEST_BINARY_DIR) + "/tools/make-sample-data/quelmar_make_sample_data";
+    ASSERT_EQ(std::system((tool + " " + dir.Path() + "/data").c_str()), 0);
+    std::filesystem::current_path(dir.Path() + "/data");
+    FlushPathCache();
+    EXPECT_TRUE(FileExists("Quelmar.ico"));
+    EXPECT_TRUE(FileExists("Item\\Item.lst"));
+    EXPECT_EQ(InitApplication(m_hWnd, "_QUELMAR_WINDOWS", SW_SHOW), 1);
+    ShutdownApplication(m_hWnd);
+    EXPECT_EQ(Drain(), 0);
+    std::filesystem::current_path(dir.Path());
 }
