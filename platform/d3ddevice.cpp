@@ -570,136 +570,161 @@ void IDirect3DDevice7::ApplyState(DWORD fvf)
     const bool pre = (fvf & D3DFVF_XYZRHW) != 0;
     glUseProgram(m_pCtx->FfProgram());
     m_pCtx->m_nLastProgram = 1;
+    // The program keeps its uniforms: upload only the groups that changed since this device's
+    // last draw (another device on the context invalidates them).
+    const bool cacheValid = m_pCtx->m_pFfOwner == this;
+    m_pCtx->m_pFfOwner = this;
 
+    FfTransformBlock t{};
     D3DMATRIX wv = Multiply(m_world, m_view);
-    glUniformMatrix4fv(u.worldView, 1, GL_FALSE, &wv._11);
-    glUniformMatrix4fv(u.proj, 1, GL_FALSE, &m_proj._11);
-    float nm[9];
-    NormalMatrix(wv, nm);
-    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, nm);
-    glUniform1i(u.preTransformed, pre ? 1 : 0);
-    glUniform4f(u.viewport, float(m_viewport.dwX), float(m_viewport.dwY), float(m_viewport.dwWidth),
-                float(m_viewport.dwHeight));
-    glUniform2f(u.pixel, 1.0f / float(m_viewport.dwWidth), 1.0f / float(m_viewport.dwHeight));
-    glUniform1i(u.hasNormal, (fvf & D3DFVF_NORMAL) ? 1 : 0);
+    std::memcpy(t.worldView, &wv, 64);
+    std::memcpy(t.proj, &m_proj, 64);
+    NormalMatrix(wv, t.normalMat);
+    t.viewport[0] = float(m_viewport.dwX);
+    t.viewport[1] = float(m_viewport.dwY);
+    t.viewport[2] = float(m_viewport.dwWidth);
+    t.viewport[3] = float(m_viewport.dwHeight);
+    t.pixel[0] = 1.0f / float(m_viewport.dwWidth);
+    t.pixel[1] = 1.0f / float(m_viewport.dwHeight);
+    t.preTransformed = pre;
+    t.hasNormal = (fvf & D3DFVF_NORMAL) != 0;
     // Vertex colours stand in for the material only as the material-source states say.
-    bool diffuseFromVertex = (fvf & D3DFVF_DIFFUSE) && (pre || !m_rs[D3DRENDERSTATE_LIGHTING] ||
-                                                        (m_rs[D3DRENDERSTATE_COLORVERTEX] &&
-                                                         m_rs[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1));
-    glUniform1i(u.hasDiffuse, diffuseFromVertex ? 1 : 0);
-    glUniform1i(u.hasSpecular, (fvf & D3DFVF_SPECULAR) ? 1 : 0);
+    t.hasDiffuse = (fvf & D3DFVF_DIFFUSE) && (pre || !m_rs[D3DRENDERSTATE_LIGHTING] ||
+                                             (m_rs[D3DRENDERSTATE_COLORVERTEX] &&
+                                              m_rs[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1));
+    t.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
     const bool lighting = !pre && m_rs[D3DRENDERSTATE_LIGHTING];
-    glUniform1i(u.lighting, lighting ? 1 : 0);
-    glUniform1i(u.specularEnable, m_rs[D3DRENDERSTATE_SPECULARENABLE] ? 1 : 0);
+    t.lighting = lighting;
+    t.specularEnable = m_rs[D3DRENDERSTATE_SPECULARENABLE] != 0;
+    if (!cacheValid || std::memcmp(&t, &m_lastTransform, sizeof t) != 0) {
+        glUniformMatrix4fv(u.worldView, 1, GL_FALSE, t.worldView);
+        glUniformMatrix4fv(u.proj, 1, GL_FALSE, t.proj);
+        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, t.normalMat);
+        glUniform4fv(u.viewport, 1, t.viewport);
+        glUniform2fv(u.pixel, 1, t.pixel);
+        glUniform1i(u.preTransformed, t.preTransformed);
+        glUniform1i(u.hasNormal, t.hasNormal);
+        glUniform1i(u.hasDiffuse, t.hasDiffuse);
+        glUniform1i(u.hasSpecular, t.hasSpecular);
+        glUniform1i(u.lighting, t.lighting);
+        glUniform1i(u.specularEnable, t.specularEnable);
+        m_lastTransform = t;
+    }
+
     if (lighting) {
-        float amb[4];
-        ColorOf(m_rs[D3DRENDERSTATE_AMBIENT], amb);
-        glUniform4fv(u.globalAmbient, 1, amb);
-        glUniform4fv(u.matDiffuse, 1, &m_material.dcvDiffuse.r);
-        glUniform4fv(u.matAmbient, 1, &m_material.dcvAmbient.r);
-        glUniform4fv(u.matSpecular, 1, &m_material.dcvSpecular.r);
-        glUniform4fv(u.matEmissive, 1, &m_material.dcvEmissive.r);
-        glUniform1f(u.matPower, m_material.dvPower);
-        int type[kMaxLights] = {};
-        float dif[kMaxLights][4] = {}, spe[kMaxLights][4] = {}, lam[kMaxLights][4] = {};
-        float pos[kMaxLights][3] = {}, dir[kMaxLights][3] = {}, att[kMaxLights][4] = {}, spot[kMaxLights][3] = {};
-        int n = 0;
+        FfLightBlock l{};
+        ColorOf(m_rs[D3DRENDERSTATE_AMBIENT], l.globalAmbient);
+        l.material = m_material;
         for (const LightSlot& s : m_lights) {
             if (!s.set || !s.enabled)
                 continue;
-            if (n == int(kMaxLights))
+            if (l.count == int(kMaxLights))
                 break;
-            const D3DLIGHT7& l = s.light;
-            type[n] = l.dltType;
-            std::memcpy(dif[n], &l.dcvDiffuse, 16);
-            std::memcpy(spe[n], &l.dcvSpecular, 16);
-            std::memcpy(lam[n], &l.dcvAmbient, 16);
+            const int n = l.count++;
+            const D3DLIGHT7& lt = s.light;
+            l.type[n] = lt.dltType;
+            std::memcpy(l.diffuse[n], &lt.dcvDiffuse, 16);
+            std::memcpy(l.specular[n], &lt.dcvSpecular, 16);
+            std::memcpy(l.ambient[n], &lt.dcvAmbient, 16);
             // Lights are given in world space and lit in camera space.
             const D3DMATRIX& v = m_view;
-            const D3DVECTOR& p = l.dvPosition;
-            pos[n][0] = p.x * v._11 + p.y * v._21 + p.z * v._31 + v._41;
-            pos[n][1] = p.x * v._12 + p.y * v._22 + p.z * v._32 + v._42;
-            pos[n][2] = p.x * v._13 + p.y * v._23 + p.z * v._33 + v._43;
-            const D3DVECTOR& d = l.dvDirection;
-            float dx = d.x * v._11 + d.y * v._21 + d.z * v._31;
-            float dy = d.x * v._12 + d.y * v._22 + d.z * v._32;
-            float dz = d.x * v._13 + d.y * v._23 + d.z * v._33;
-            float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (len > 0) {
-                dx /= len;
-                dy /= len;
-                dz /= len;
-            }
-            dir[n][0] = dx;
-            dir[n][1] = dy;
-            dir[n][2] = dz;
-            att[n][0] = l.dvAttenuation0;
-            att[n][1] = l.dvAttenuation1;
-            att[n][2] = l.dvAttenuation2;
-            att[n][3] = l.dvRange;
-            spot[n][0] = std::cos(l.dvTheta * 0.5f);
-            spot[n][1] = std::cos(l.dvPhi * 0.5f);
-            spot[n][2] = l.dvFalloff;
-            ++n;
+            const D3DVECTOR& p = lt.dvPosition;
+            l.pos[n][0] = p.x * v._11 + p.y * v._21 + p.z * v._31 + v._41;
+            l.pos[n][1] = p.x * v._12 + p.y * v._22 + p.z * v._32 + v._42;
+            l.pos[n][2] = p.x * v._13 + p.y * v._23 + p.z * v._33 + v._43;
+            const D3DVECTOR& d = lt.dvDirection;
+            float dir[3] = {d.x * v._11 + d.y * v._21 + d.z * v._31, d.x * v._12 + d.y * v._22 + d.z * v._32,
+                            d.x * v._13 + d.y * v._23 + d.z * v._33};
+            float len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+            for (int k = 0; k < 3; ++k)
+                l.dir[n][k] = len > 0 ? dir[k] / len : dir[k];
+            l.att[n][0] = lt.dvAttenuation0;
+            l.att[n][1] = lt.dvAttenuation1;
+            l.att[n][2] = lt.dvAttenuation2;
+            l.att[n][3] = lt.dvRange;
+            l.spot[n][0] = std::cos(lt.dvTheta * 0.5f);
+            l.spot[n][1] = std::cos(lt.dvPhi * 0.5f);
+            l.spot[n][2] = lt.dvFalloff;
         }
-        glUniform1i(u.numLights, n);
-        glUniform1iv(u.lightType, kMaxLights, type);
-        glUniform4fv(u.lightDiffuse, kMaxLights, dif[0]);
-        glUniform4fv(u.lightSpecular, kMaxLights, spe[0]);
-        glUniform4fv(u.lightAmbient, kMaxLights, lam[0]);
-        glUniform3fv(u.lightPos, kMaxLights, pos[0]);
-        glUniform3fv(u.lightDir, kMaxLights, dir[0]);
-        glUniform4fv(u.lightAtt, kMaxLights, att[0]);
-        glUniform3fv(u.lightSpot, kMaxLights, spot[0]);
+        if (!cacheValid || !m_bLastLightsValid || std::memcmp(&l, &m_lastLights, sizeof l) != 0) {
+            glUniform4fv(u.globalAmbient, 1, l.globalAmbient);
+            glUniform4fv(u.matDiffuse, 1, &l.material.dcvDiffuse.r);
+            glUniform4fv(u.matAmbient, 1, &l.material.dcvAmbient.r);
+            glUniform4fv(u.matSpecular, 1, &l.material.dcvSpecular.r);
+            glUniform4fv(u.matEmissive, 1, &l.material.dcvEmissive.r);
+            glUniform1f(u.matPower, l.material.dvPower);
+            glUniform1i(u.numLights, l.count);
+            glUniform1iv(u.lightType, kMaxLights, l.type);
+            glUniform4fv(u.lightDiffuse, kMaxLights, l.diffuse[0]);
+            glUniform4fv(u.lightSpecular, kMaxLights, l.specular[0]);
+            glUniform4fv(u.lightAmbient, kMaxLights, l.ambient[0]);
+            glUniform3fv(u.lightPos, kMaxLights, l.pos[0]);
+            glUniform3fv(u.lightDir, kMaxLights, l.dir[0]);
+            glUniform4fv(u.lightAtt, kMaxLights, l.att[0]);
+            glUniform3fv(u.lightSpot, kMaxLights, l.spot[0]);
+            m_lastLights = l;
+            m_bLastLightsValid = true;
+        }
     }
 
     // Texture stages 0 and 1: units 0/1 hold the textures, 2/3 their key masks.
-    int colorOp[2], colorArg1[2], colorArg2[2], alphaOp[2], alphaArg1[2], alphaArg2[2];
+    FfStageBlock st{};
     for (int s = 0; s < 2; ++s) {
-        const DWORD* t = m_tss[s];
-        colorOp[s] = int(t[D3DTSS_COLOROP]);
-        colorArg1[s] = int(t[D3DTSS_COLORARG1]);
-        colorArg2[s] = int(t[D3DTSS_COLORARG2]);
-        alphaOp[s] = int(t[D3DTSS_ALPHAOP]);
-        alphaArg1[s] = int(t[D3DTSS_ALPHAARG1]);
-        alphaArg2[s] = int(t[D3DTSS_ALPHAARG2]);
-        glUniform1i(u.texIndex[s], int(t[D3DTSS_TEXCOORDINDEX] & 0xFFFF));
+        const DWORD* ts = m_tss[s];
+        st.colorOp[s] = int(ts[D3DTSS_COLOROP]);
+        st.colorArg1[s] = int(ts[D3DTSS_COLORARG1]);
+        st.colorArg2[s] = int(ts[D3DTSS_COLORARG2]);
+        st.alphaOp[s] = int(ts[D3DTSS_ALPHAOP]);
+        st.alphaArg1[s] = int(ts[D3DTSS_ALPHAARG1]);
+        st.alphaArg2[s] = int(ts[D3DTSS_ALPHAARG2]);
+        st.texIndex[s] = int(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
         bool hasMask = false;
         IDirectDrawSurface7* tex = m_pTextures[s];
         bool bound = tex && tex != m_pTarget && tex->BindTexture(s, 2 + s, &hasMask);
-        glUniform1i(u.hasTex[s], bound ? 1 : 0);
-        glUniform1i(u.hasKey[s], bound && hasMask ? 1 : 0);
+        st.hasTex[s] = bound;
+        st.hasKey[s] = bound && hasMask;
         if (!bound)
             continue;
-        const GLint mag = t[D3DTSS_MAGFILTER] == D3DTFG_POINT ? GL_NEAREST : GL_LINEAR;
-        const GLint min = t[D3DTSS_MINFILTER] == D3DTFN_POINT ? GL_NEAREST : GL_LINEAR;
+        const GLint mag = ts[D3DTSS_MAGFILTER] == D3DTFG_POINT ? GL_NEAREST : GL_LINEAR;
+        const GLint min = ts[D3DTSS_MINFILTER] == D3DTFN_POINT ? GL_NEAREST : GL_LINEAR;
         float border[4];
-        ColorOf(t[D3DTSS_BORDERCOLOR], border);
+        ColorOf(ts[D3DTSS_BORDERCOLOR], border);
         for (int unit : {s, 2 + s}) {
             if (unit >= 2 && !hasMask)
                 continue;
             glActiveTexture(GL_TEXTURE0 + unit);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(t[D3DTSS_ADDRESSU]));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(t[D3DTSS_ADDRESSV]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(ts[D3DTSS_ADDRESSU]));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(ts[D3DTSS_ADDRESSV]));
             glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
         }
         glActiveTexture(GL_TEXTURE0);
     }
-    glUniform1iv(u.colorOp, 2, colorOp);
-    glUniform1iv(u.colorArg1, 2, colorArg1);
-    glUniform1iv(u.colorArg2, 2, colorArg2);
-    glUniform1iv(u.alphaOp, 2, alphaOp);
-    glUniform1iv(u.alphaArg1, 2, alphaArg1);
-    glUniform1iv(u.alphaArg2, 2, alphaArg2);
-    float tf[4];
-    ColorOf(m_rs[D3DRENDERSTATE_TEXTUREFACTOR], tf);
-    glUniform4fv(u.tfactor, 1, tf);
-    glUniform1i(u.colorKeyEnable, m_rs[D3DRENDERSTATE_COLORKEYENABLE] ? 1 : 0);
-    glUniform1i(u.alphaTest, m_rs[D3DRENDERSTATE_ALPHATESTENABLE] ? 1 : 0);
-    glUniform1i(u.alphaFunc, int(m_rs[D3DRENDERSTATE_ALPHAFUNC]));
-    glUniform1f(u.alphaRef, float(m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF));
+    ColorOf(m_rs[D3DRENDERSTATE_TEXTUREFACTOR], st.tfactor);
+    st.colorKeyEnable = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0;
+    st.alphaTest = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] != 0;
+    st.alphaFunc = int(m_rs[D3DRENDERSTATE_ALPHAFUNC]);
+    st.alphaRef = float(m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF);
+    if (!cacheValid || std::memcmp(&st, &m_lastStages, sizeof st) != 0) {
+        for (int s = 0; s < 2; ++s) {
+            glUniform1i(u.texIndex[s], st.texIndex[s]);
+            glUniform1i(u.hasTex[s], st.hasTex[s]);
+            glUniform1i(u.hasKey[s], st.hasKey[s]);
+        }
+        glUniform1iv(u.colorOp, 2, st.colorOp);
+        glUniform1iv(u.colorArg1, 2, st.colorArg1);
+        glUniform1iv(u.colorArg2, 2, st.colorArg2);
+        glUniform1iv(u.alphaOp, 2, st.alphaOp);
+        glUniform1iv(u.alphaArg1, 2, st.alphaArg1);
+        glUniform1iv(u.alphaArg2, 2, st.alphaArg2);
+        glUniform4fv(u.tfactor, 1, st.tfactor);
+        glUniform1i(u.colorKeyEnable, st.colorKeyEnable);
+        glUniform1i(u.alphaTest, st.alphaTest);
+        glUniform1i(u.alphaFunc, st.alphaFunc);
+        glUniform1f(u.alphaRef, st.alphaRef);
+        m_lastStages = st;
+    }
 
     // Fixed-function GL state.
     m_pTarget->BindAsTarget();

@@ -1,6 +1,7 @@
 #include "platform/ddraw.h"
 
 #include "platform/gfxcontext.h"
+#include "platform/sdlwindow.h"
 
 #include <SDL2/SDL.h>
 
@@ -502,10 +503,11 @@ HRESULT IDirectDrawSurface7::CopyFrom(const RECT& dstRect, IDirectDrawSurface7* 
             if (keyed && readBack[i] == key)
                 rgba[i] |= 0xFF000000u;
         }
+        GLuint scratch = ctx->ScratchTexture();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, ctx->ScratchTexture());
+        glBindTexture(GL_TEXTURE_2D, scratch);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        q.tex = q.keyTex = ctx->ScratchTexture();
+        q.tex = q.keyTex = scratch;
         q.mode = keyed ? EQuadMode::TextureKeyed : EQuadMode::Texture;
         tw = float(w);
         th = float(h);
@@ -712,13 +714,14 @@ void IDirectDrawSurface7::DrawCoverage(int x, int y, int w, int h, const BYTE* c
     CGfxContext::Scope scope(ctx.get(), true);
     if (!scope || !BindAsTarget())
         return;
+    GLuint scratch = ctx->ScratchTexture();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, ctx->ScratchTexture());
+    glBindTexture(GL_TEXTURE_2D, scratch);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, coverage);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     QuadDesc q{float(x), float(y), float(x + w), float(y + h), 0, 0, 1, 1};
-    q.tex = ctx->ScratchTexture();
+    q.tex = scratch;
     q.mode = EQuadMode::Coverage;
     q.blend = true;
     q.color[0] = GetRValue(c) / 255.0f;
@@ -942,6 +945,17 @@ HRESULT DirectDrawCreateEx(SDL_Window* window, IDirectDraw7** out)
     dd->m_pCtx = std::move(ctx);
     *out = dd;
     return DD_OK;
+}
+
+HRESULT DirectDrawCreateEx(HWND hwnd, IDirectDraw7** out)
+{
+    SDL_Window* window = GetSdlWindow(hwnd);
+    if (!window) {
+        if (out)
+            *out = nullptr;
+        return DDERR_INVALIDPARAMS;
+    }
+    return DirectDrawCreateEx(window, out);
 }
 
 HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA cb, void* context, DWORD)

@@ -297,6 +297,8 @@ typedef IDirectDraw7* LPDIRECTDRAW7;
 // Makes the display on an SDL window created with SDL_WINDOW_OPENGL (its GL context is made here
 // and is current on the calling thread afterwards).
 HRESULT DirectDrawCreateEx(SDL_Window* window, IDirectDraw7** out);
+// The same on the game's top-level window.
+HRESULT DirectDrawCreateEx(HWND hwnd, IDirectDraw7** out);
 // One driver: the GL display.
 HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA cb, void* context, DWORD flags);
 

@@ -399,7 +399,15 @@ bool CGfxContext::BuildPrograms()
     glUseProgram(0);
     const uint32_t white = 0xFFFFFFFFu;
     m_glWhite = MakeTexture(1, 1, GL_RGBA, &white);
-    m_glScratch = MakeTexture(1, 1, GL_RGBA, &white);
+    m_scratch.resize(256);
+    glGenTextures(GLsizei(m_scratch.size()), m_scratch.data());
+    for (GLuint t : m_scratch) {
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     m_glGamma = MakeTexture(256, 1, GL_RGBA, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -426,8 +434,9 @@ CGfxContext::~CGfxContext()
         DrainDeletes();
         glDeleteProgram(m_ffProg);
         glDeleteProgram(m_quadProg);
-        GLuint t[3] = {m_glWhite, m_glScratch, m_glGamma};
-        glDeleteTextures(3, t);
+        GLuint t[2] = {m_glWhite, m_glGamma};
+        glDeleteTextures(2, t);
+        glDeleteTextures(GLsizei(m_scratch.size()), m_scratch.data());
     }
     if (m_glHelper)
         SDL_GL_DeleteContext(m_glHelper);
@@ -565,6 +574,13 @@ void CGfxContext::DrawQuad(const QuadDesc& q, int targetW, int targetH)
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     glDisableVertexAttribArray(ATTR_POS);
     glDisableVertexAttribArray(ATTR_TEX0);
+}
+
+GLuint CGfxContext::ScratchTexture()
+{
+    GLuint t = m_scratch[m_nextScratch];
+    m_nextScratch = (m_nextScratch + 1) % m_scratch.size();
+    return t;
 }
 
 void CGfxContext::SetGamma(const DDGAMMARAMP& r)

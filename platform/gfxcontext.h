@@ -74,8 +74,10 @@ public:
 
     // 2-D drawing into the bound framebuffer of targetW x targetH pixels.
     void DrawQuad(const QuadDesc& q, int targetW, int targetH);
-    // A streaming texture for coverage masks and CPU pixels drawn once.
-    GLuint ScratchTexture() const { return m_glScratch; }
+    // A texture for pixels drawn once (text coverage, framebuffer copies). Successive calls hand
+    // out different textures from a ring, so refilling one never waits for a draw still queued
+    // with the previous.
+    GLuint ScratchTexture();
     GLuint WhiteTexture() const { return m_glWhite; }
 
     // Shows the front framebuffer (texture) on the window through the gamma ramp and swaps.
@@ -98,6 +100,7 @@ public:
 
     // Which program and GL state the last draw left, so 2-D and 3-D can switch cheaply.
     int m_nLastProgram = 0;  // 0 none, 1 fixed function, 2 2-D
+    const void* m_pFfOwner = nullptr;  // the device whose uniforms the program holds
 
 private:
     CGfxContext() = default;
@@ -120,7 +123,9 @@ private:
     GLuint m_ffProg = 0, m_quadProg = 0;
     FfUniforms m_ff{};
     GLint m_qTargetSize = -1, m_qFlip = -1, m_qMode = -1, m_qColor = -1, m_qTex = -1, m_qKey = -1, m_qGamma = -1;
-    GLuint m_glScratch = 0, m_glWhite = 0, m_glGamma = 0;
+    GLuint m_glWhite = 0, m_glGamma = 0;
+    std::vector<GLuint> m_scratch;
+    size_t m_nextScratch = 0;
     DDGAMMARAMP m_gamma{};
     bool m_bGammaDirty = true;
     bool m_bPresented = false;
