@@ -11,11 +11,11 @@
 #include "shell/app/NetHost.h"
 #include "shell/app/Trace.h"
 #include "shell/app/frameglobals.h"
+#include "shell/app/log.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/accountinfo.h"
 #include "shell/config/config.h"
 #include "shell/gfx/Camera.h"
-#include "shell/gfx/DeviceState.h"
 #include "shell/gfx/Frustum.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Mouse.h"
@@ -49,6 +49,9 @@ void* g_hInstance = nullptr;
 namespace {
 
 bool s_bRunning = false;
+// The splash picture, on screen from the device's opening to the end of start-up.
+IDirectDrawSurface7* s_pSplash = nullptr;
+constexpr const char* SPLASH_IMAGE_FILE = "Interface\\Quelmar.dat";
 bool s_bInFrame = false;
 bool s_bShutdownPending = false;
 
@@ -92,33 +95,24 @@ BYTE DisplayFlags(const char* pszToken)
     return 0;
 }
 
-void OpenGraphics(HWND hWnd, BYTE byFlags)
+// The device, then the splash (kept on screen until start-up ends). 0 when the device cannot be
+// made: nothing later may use a half-made device.
+int OpenGraphics(HWND hWnd, BYTE byFlags)
 {
-    if (!Create(g_pGraphics, "g_pGraphics", SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BITS, byFlags)) return;
+    if (!Create(g_pGraphics, "g_pGraphics", SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BITS, byFlags)) return 0;
     g_pGraphics->m_hWnd = hWnd;
-    g_pGraphics->CreateDirectDraw();
-    g_pGraphics->CreateSurfaces();
-    g_pGraphics->FillRect(nullptr, RGB(0, 0, 0));
+    if (!g_pGraphics->CreateDirectDraw() || !g_pGraphics->CreateSurfaces()) {
+        WriteLog(nullptr, 1, "The graphics device could not be made\n");
+        return 0;
+    }
+    g_pGraphics->FillRect(g_pGraphics->GetBackBuffer(), nullptr, 0);
     if (g_pConfig->m_nFontCount > 0) {
         const FontEntry& font = g_pConfig->m_aFonts[0];
         g_pGraphics->SetFont(font.szFace, font.nHeight, font.nWidth, 0);
     }
     g_pGraphics->UpdateWindowRect();
-    // The splash image comes with the image loader; until then the black screen is shown.
-    g_pGraphics->Present();
-}
-
-// The device's start state with the item database's first material, and the configured gamma.
-// The camera's start projection and view come with the camera's own work.
-void InitDirect3DState()
-{
-    if (!g_pGraphics || !g_pGraphics->m_pDevice) return;
-    D3DDEVICEDESC7 desc{};
-    g_pGraphics->m_pDevice->GetCaps(&desc);
-    InitDeviceState(g_pGraphics->m_pDevice, desc.dwVertexProcessingCaps,
-                    g_pItemTable ? g_pItemTable->GetMaterial(0) : nullptr);
-    ApplyGamma(g_pGraphics->m_pPrimary, g_pConfig->m_fGamma);
-    DevTrace("device state");
+    s_pSplash = g_pGraphics->ShowSplash(SPLASH_IMAGE_FILE);
+    return 1;
 }
 
 void DeleteScene()
@@ -172,7 +166,7 @@ int InitApplication(HWND hWnd, const char* pszCommandLine, int nCmdShow)
         Destroy(g_pConfig, "delete g_pConfig");
         return 0;
     }
-    OpenGraphics(hWnd, byFlags);
+    if (!OpenGraphics(hWnd, byFlags)) return 0;
 
     if (Create(g_pMouse, "g_pMouse")) {
         g_pMouse->SetShape(0);
@@ -182,6 +176,7 @@ int InitApplication(HWND hWnd, const char* pszCommandLine, int nCmdShow)
     Create(g_pCamera, "g_pCamera");
     if (Create(g_pItemTable, "g_pItemTable")) g_pItemTable->Load();
     InitDirect3DState();
+    DevTrace("device state");
 
     Create(g_pTerrain, "g_pTerrain");
     if (Create(g_pObjectManager, "g_pObjectManager")) g_pObjectManager->LoadModels();
@@ -222,6 +217,10 @@ int InitApplication(HWND hWnd, const char* pszCommandLine, int nCmdShow)
     }
     Create(g_pUIRoomMng, "g_pUIRoomMng");
 
+    if (s_pSplash) {
+        s_pSplash->Release();
+        s_pSplash = nullptr;
+    }
     s_bRunning = true;
     return 1;
 }

@@ -10,7 +10,7 @@
 #include "shell/gfx/Mouse.h"
 #include "shell/gfx/SceneLighting.h"
 #include "shell/hud/ControlManager.h"
-#include "shell/hud/ScreenShot.h"
+#include "shell/gfx/ScreenShot.h"
 #include "shell/scenes/Scene.h"
 #include "world/map/ViewRange.h"
 #include "world/objects/MyPlayer.h"
@@ -50,14 +50,15 @@ bool DrawDebugOverlay()
 {
     if (!g_bShowDebugInfo || !g_pGraphics) return false;
     CGraphics& g = *g_pGraphics;
-    g.PrintText(120, 0, OVERLAY_TEXT, OVERLAY_VERSION_BACK, " Version : %d ", CLIENT_VERSION);
-    g.PrintText(10, 120, OVERLAY_TEXT, OVERLAY_TRANSPARENT, "FPS : %5.1f", double(s_FrameRate.fValue));
+    IDirectDrawSurface7* pBack = g.GetBackBuffer();
+    g.PrintText(pBack, 120, 0, OVERLAY_TEXT, OVERLAY_VERSION_BACK, " Version : %d ", CLIENT_VERSION);
+    g.PrintText(pBack, 10, 120, OVERLAY_TEXT, OVERLAY_TRANSPARENT, "FPS : %5.1f", double(s_FrameRate.fValue));
     const int nPlayers = g_pObjectManager ? g_pObjectManager->GetPlayerCount() : 0;
     const int nMonsters = g_pObjectManager ? g_pObjectManager->GetMonsterCount() : 0;
-    g.PrintText(10, 140, OVERLAY_TEXT, OVERLAY_TRANSPARENT, "Character Count : %d", nPlayers);
-    g.PrintText(10, 160, OVERLAY_TEXT, OVERLAY_TRANSPARENT, "Monster Count : %d", nMonsters);
+    g.PrintText(pBack, 10, 140, OVERLAY_TEXT, OVERLAY_TRANSPARENT, "Character Count : %d", nPlayers);
+    g.PrintText(pBack, 10, 160, OVERLAY_TEXT, OVERLAY_TRANSPARENT, "Monster Count : %d", nMonsters);
     if (g_pMyPlayer && (g_pMyPlayer->m_dwState & STATE_PK_MODE))
-        g.PrintText(10, 180, OVERLAY_PK_TEXT, OVERLAY_TRANSPARENT, "PK Mode");
+        g.PrintText(pBack, 10, 180, OVERLAY_PK_TEXT, OVERLAY_TRANSPARENT, "PK Mode");
     if (g_pControlManager) {
         g_pControlManager->RenderEdits();
         g_pControlManager->m_ChatHistory.Render();

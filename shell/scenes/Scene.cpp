@@ -76,6 +76,6 @@ void ChangeScene(int nType)
 
 void DrawBlankScene()
 {
-    if (g_pGraphics) g_pGraphics->FillRect(nullptr, RGB(0, 0, 0));
+    if (g_pGraphics) g_pGraphics->FillRect(g_pGraphics->GetBackBuffer(), nullptr, 0);
     if (g_pConfig) PutsHan(g_pConfig);
 }

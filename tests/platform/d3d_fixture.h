@@ -48,9 +48,9 @@ protected:
         d.ddsCaps.dwCaps = DDSCAPS_ZBUFFER;
         d.ddpfPixelFormat.dwFlags = DDPF_ZBUFFER;
         d.ddpfPixelFormat.dwZBufferBitDepth = 16;
-        ASSERT_EQ(m_pDD->CreateSurface(&d, &m_pZ, nullptr), DD_OK);
+        ASSERT_EQ(m_pDirectDraw->CreateSurface(&d, &m_pZ, nullptr), DD_OK);
         ASSERT_EQ(m_pBack->AddAttachedSurface(m_pZ), DD_OK);
-        ASSERT_EQ(m_pDD->QueryDirect3D(&m_pD3D), DD_OK);
+        ASSERT_EQ(m_pDirectDraw->QueryDirect3D(&m_pD3D), DD_OK);
         ASSERT_EQ(m_pD3D->CreateDevice(IID_IDirect3DHALDevice, m_pBack, &m_pDev), DD_OK);
         // Pixels as world units: x right, y down, z into the screen over 0..1000.
         D3DMATRIX p{};

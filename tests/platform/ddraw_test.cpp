@@ -181,7 +181,7 @@ TEST_F(DDrawTest, PresentShowsTheBackBufferThroughTheGammaRamp)
 {
     int w = 0, h = 0;
     std::vector<BYTE> rgb;
-    EXPECT_FALSE(ReadPresentedFrame(m_pDD, rgb, &w, &h));
+    EXPECT_FALSE(ReadPresentedFrame(m_pDirectDraw, rgb, &w, &h));
     ClearBack(kWhite);
     RECT r{0, 0, 10, 10};
     DDBLTFX fx{};
@@ -189,7 +189,7 @@ TEST_F(DDrawTest, PresentShowsTheBackBufferThroughTheGammaRamp)
     fx.dwFillColor = kRed;
     ASSERT_EQ(m_pBack->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
     ASSERT_EQ(m_pPrimary->Blt(nullptr, m_pBack, nullptr, DDBLT_WAIT, nullptr), DD_OK);
-    ASSERT_TRUE(ReadPresentedFrame(m_pDD, rgb, &w, &h));
+    ASSERT_TRUE(ReadPresentedFrame(m_pDirectDraw, rgb, &w, &h));
     ASSERT_EQ(w, kW);
     ASSERT_EQ(h, kH);
     EXPECT_EQ(rgb[0], 255);
@@ -244,7 +244,7 @@ TEST_F(DDrawTest, PresentNeverReturnsSoonerThanTenMillisecondsAfterThePrevious)
 TEST_F(DDrawTest, LostSurfacesRefuseWorkUntilRestored)
 {
     IDirectDrawSurface7* src = MakeSurface(4, 4);
-    m_pDD->LoseAllSurfaces();
+    m_pDirectDraw->LoseAllSurfaces();
     EXPECT_EQ(m_pBack->IsLost(), DDERR_SURFACELOST);
     EXPECT_EQ(m_pBack->BltFast(0, 0, src, nullptr, DDBLTFAST_WAIT), DDERR_SURFACELOST);
     HDC dc = nullptr;
@@ -267,8 +267,8 @@ TEST_F(DDrawTest, SurfacesReleasedAfterTheDisplayAreSafe)
     m_pBack = nullptr;
     m_pPrimary->Release();
     m_pPrimary = nullptr;
-    m_pDD->Release();
-    m_pDD = nullptr;
+    m_pDirectDraw->Release();
+    m_pDirectDraw = nullptr;
     // The surface is CPU only now: its pixels stay, copies onto it still work, release is clean.
     EXPECT_EQ(At(tex, 3, 3), kRed);
     // m_owned releases tex in TearDown, after the display is gone.

@@ -19,19 +19,19 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         m_pWindow = SDL_CreateWindow("gfx test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(m_pWindow, nullptr) << SDL_GetError();
-        ASSERT_EQ(DirectDrawCreateEx(m_pWindow, &m_pDD), DD_OK);
-        m_pDD->SetDisplayFormat(DisplayFormat());
-        ASSERT_EQ(m_pDD->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
+        ASSERT_EQ(DirectDrawCreateEx(m_pWindow, &m_pDirectDraw), DD_OK);
+        m_pDirectDraw->SetDisplayFormat(DisplayFormat());
+        ASSERT_EQ(m_pDirectDraw->SetCooperativeLevel(nullptr, DDSCL_NORMAL), DD_OK);
         DDSURFACEDESC2 d{};
         d.dwSize = sizeof d;
         d.dwFlags = DDSD_CAPS;
         d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_3DDEVICE;
-        ASSERT_EQ(m_pDD->CreateSurface(&d, &m_pPrimary, nullptr), DD_OK);
+        ASSERT_EQ(m_pDirectDraw->CreateSurface(&d, &m_pPrimary, nullptr), DD_OK);
         d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
         d.dwWidth = kW;
         d.dwHeight = kH;
         d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-        ASSERT_EQ(m_pDD->CreateSurface(&d, &m_pBack, nullptr), DD_OK);
+        ASSERT_EQ(m_pDirectDraw->CreateSurface(&d, &m_pBack, nullptr), DD_OK);
     }
 
     void TearDown() override
@@ -42,8 +42,8 @@ protected:
             m_pBack->Release();
         if (m_pPrimary)
             m_pPrimary->Release();
-        if (m_pDD)
-            m_pDD->Release();
+        if (m_pDirectDraw)
+            m_pDirectDraw->Release();
         if (m_pWindow)
             SDL_DestroyWindow(m_pWindow);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -72,7 +72,7 @@ protected:
             d.ddpfPixelFormat.dwRGBAlphaBitMask = m.a;
         }
         IDirectDrawSurface7* s = nullptr;
-        EXPECT_EQ(m_pDD->CreateSurface(&d, &s, nullptr), DD_OK);
+        EXPECT_EQ(m_pDirectDraw->CreateSurface(&d, &s, nullptr), DD_OK);
         if (s)
             m_owned.push_back(s);
         return s;
@@ -131,7 +131,7 @@ protected:
     }
 
     SDL_Window* m_pWindow = nullptr;
-    IDirectDraw7* m_pDD = nullptr;
+    IDirectDraw7* m_pDirectDraw = nullptr;
     IDirectDrawSurface7* m_pPrimary = nullptr;
     IDirectDrawSurface7* m_pBack = nullptr;
     std::vector<IDirectDrawSurface7*> m_owned;

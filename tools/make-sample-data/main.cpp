@@ -4,6 +4,7 @@
 //   quelmar_make_sample_data <directory>
 
 #include "tools/writers/config_sample.h"
+#include "tools/writers/dat_writer.h"
 #include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
 
@@ -41,6 +42,7 @@ constexpr SAMPLEPART kParts[] = {
     {"configuration", WriteConfigSample},
     {"item database", itemfiles::WriteSampleItemData},
     {"window icon", WriteSampleIcon},
+    {"splash and cursor pictures", WriteInterfaceSample},
 };
 
 }  // namespace

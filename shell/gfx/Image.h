@@ -1,0 +1,59 @@
+#pragma once
+// The ".dat" run-length image: width, height, a count of 16-bit run words, the runs, the colour
+// key. Each row is a word count m followed by runs: 0x00C0 k (k transparent pixels) or
+// 0x00C1 k and k X1R5G5B5 pixels. The same run data is embedded in model, skin and terrain files.
+
+#include "platform/wintypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr WORD RLE_SKIP = 0x00C0;
+constexpr WORD RLE_LITERAL = 0x00C1;
+// Larger pictures than this are refused as damaged.
+constexpr int DAT_MAX_SIDE = 8192;
+
+struct DatImage {
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<WORD> runs;
+    WORD wKey = 0;
+};
+
+// Parses the bytes of a ".dat" file; 0 when the header is out of range or the file is shorter
+// than its word count says.
+int ParseDatImage(const uint8_t* pData, size_t nSize, DatImage* pOut);
+// Reads a ".dat" file through the game's path resolver; 0 (logged) when it can't be opened or is
+// damaged.
+int ReadDatImage(const char* pszFile, DatImage* pOut);
+
+// X1R5G5B5 to R5G6B5: red and green up one bit, the new low green bit 0, bit 15 dropped.
+inline WORD ConvertTo565(WORD p) { return WORD(((p >> 5) << 6) | (p & 0x1F)); }
+
+// How a decoder writes: literal pixels optionally converted to 5-6-5 and ORed with a mask (the
+// alpha bit of textures); skipped pixels left as they are or written with a fixed value.
+struct PixelRule {
+    bool bConvert565 = false;
+    WORD wOr = 0;
+    bool bWriteSkip = false;
+    WORD wSkip = 0;
+    WORD Literal(WORD p) const { return WORD((bConvert565 ? ConvertTo565(p) : p) | wOr); }
+};
+
+// A 16-bit target: pixels, pitch in bytes, size. Writes stay inside it.
+struct PixelTarget {
+    BYTE* pBits;
+    long nPitch;
+    int nWidth;
+    int nHeight;
+};
+
+// Decodes nHeight rows of run data of an nWidth-wide image into the target, each row at the start
+// of the next target row. Rows and runs are cut at the image's and the target's edges and at the
+// end of the data. 1 when the data held every row in full, 0 when it was short or a row's runs
+// did not cover its width (what was there is still drawn).
+int DecodeRle(const WORD* pRuns, size_t nWords, int nWidth, int nHeight, const PixelTarget& target,
+              const PixelRule& rule);
+// Raw X1R5G5B5 words, nWidth x nHeight, through the rule's literal conversion.
+void CopyRawPixels(const WORD* pPixels, int nWidth, int nHeight, const PixelTarget& target, const PixelRule& rule);
