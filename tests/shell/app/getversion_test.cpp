@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,16 +63,37 @@ int RunClient(const std::string& strArgument, const std::string& strDir)
     return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
 }
 
-}  // namespace
-
-TEST(GetVersion, TheUpdaterGetsExactlyTheVersionBytesAndTheClientExits)
+// The updater's title is the client's fixed one, and a title is one per user on the machine: the
+// handshake runs in a private network namespace (where UNIX-domain names live) when the system
+// allows one, so a parallel run elsewhere cannot answer or take the query.
+bool EnterPrivateNamespace()
 {
-    ASSERT_TRUE(InitMessageTable());
+    const uid_t uid = getuid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+    FILE* pMap = std::fopen("/proc/self/uid_map", "w");
+    if (!pMap) return true;
+    std::fprintf(pMap, "%u %u 1\n", unsigned(uid), unsigned(uid));
+    std::fclose(pMap);
+    return true;
+}
+
+// Runs in a child process; failures are reported on stderr and by the exit code.
+void RunHandshake()
+{
+    if (!EnterPrivateNamespace()) std::fprintf(stderr, "no private namespace; running in the shared one\n");
+    int nFailures = 0;
+    auto expect = [&](bool bOk, const std::string& what) {
+        if (!bOk) {
+            std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+            ++nFailures;
+        }
+    };
+    expect(InitMessageTable(), "message table");
     WNDCLASSEX wc{sizeof(WNDCLASSEX), 0, UpdaterProc, "QuelmarUpdaterTest", nullptr};
     RegisterClassEx(&wc);
     HWND hUpdater = CreateWindowEx(0, "QuelmarUpdaterTest", MessageLine(UPDATER_TITLE_LINE), WS_POPUP, 0, 0, 64, 64,
                                    nullptr, 0, nullptr);
-    ASSERT_NE(hUpdater, nullptr);
+    expect(hUpdater != nullptr, "updater window");
     CTempDir dir;
 
     struct VERSIONCASE {
@@ -85,15 +108,25 @@ TEST(GetVersion, TheUpdaterGetsExactlyTheVersionBytesAndTheClientExits)
         {"GETVERSION,", {}},
     };
     for (const VERSIONCASE& c : cases) {
-        SCOPED_TRACE(std::string("argument \"") + c.pszArgument + "\"");
         g_received.clear();
-        EXPECT_EQ(RunClient(c.pszArgument, dir.Path()), 0);
-        EXPECT_EQ(g_received, c.received);
+        const std::string name = std::string("argument \"") + c.pszArgument + "\"";
+        expect(RunClient(c.pszArgument, dir.Path()) == 0, name + ": exit code 0");
+        expect(g_received == c.received, name + ": " + std::to_string(g_received.size()) + " messages");
+        for (const std::string& r : g_received) expect(r == "193 1", name + ": payload " + r);
     }
-    DestroyWindow(hUpdater);
     // With no updater window the query still ends with 0.
+    DestroyWindow(hUpdater);
     g_received.clear();
-    EXPECT_EQ(RunClient("GETVERSION", dir.Path()), 0);
-    EXPECT_TRUE(g_received.empty());
+    expect(RunClient("GETVERSION", dir.Path()) == 0, "no updater: exit code 0");
+    expect(g_received.empty(), "no updater: nothing received");
     ReleaseMessageTable();
+    std::fflush(stderr);
+    _exit(nFailures ? 1 : 0);
+}
+
+}  // namespace
+
+TEST(GetVersion, TheUpdaterGetsExactlyTheVersionBytesAndTheClientExits)
+{
+    EXPECT_EXIT(RunHandshake(), ::testing::ExitedWithCode(0), "");
 }
