@@ -1,5 +1,7 @@
 #include "platform/sync.h"
 
+#include "platform/crash.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -81,6 +83,7 @@ public:
     void Start(std::function<void()> fn)
     {
         m_thread = std::thread([state = m_pState, fn = std::move(fn)] {
+            InstallCrashAltStack();  // a fault on this thread still gets its report
             fn();
             state->m_done.Signal();
         });
