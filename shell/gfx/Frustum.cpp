@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3ddevice.h"
+#include "shell/gfx/Graphics.h"
 
 CFrustum* g_pFrustum = nullptr;
 
@@ -39,6 +40,17 @@ CFrustum::CFrustum()
     MatrixIdentity(&m_matView);
     MatrixIdentity(&m_matInvView);
     Init(projection, view, D3DVECTOR{0.0f, 0.0f, 0.0f});
+    Init();
+}
+
+void CFrustum::Init()
+{
+    IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->m_pDevice : nullptr;
+    D3DMATRIX view, inverse;
+    if (!pDevice || pDevice->GetTransform(D3DTRANSFORMSTATE_VIEW, &view) != D3D_OK ||
+        MatrixInverseAffine(&inverse, &view) != S_OK)
+        return;
+    Init(pDevice, D3DVECTOR{inverse._41, inverse._42, inverse._43});
 }
 
 void CFrustum::Init(const D3DMATRIX& projection, const D3DMATRIX& view, const D3DVECTOR& cameraEye)

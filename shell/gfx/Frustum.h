@@ -18,10 +18,14 @@ public:
     enum { CORNER_TOP_LEFT, CORNER_TOP_RIGHT, CORNER_BOTTOM_LEFT, CORNER_BOTTOM_RIGHT };
     static constexpr float FAR_DISTANCE = 3000.0f;
 
-    // Starts from the start-up camera's projection (45 degrees, 0.75, 10, 3000) and an identity view.
+    // Runs Init(); without a device it starts from the start-up projection (45 degrees, 0.75, 10,
+    // 3000) and an identity view.
     CFrustum();
     virtual ~CFrustum() = default;
 
+    // From the graphics device's current transforms, the eye taken from the view (where the camera
+    // put it); nothing without a device.
+    void Init();
     // The view as the device and the camera hold it: projection and view transforms, camera eye.
     void Init(const D3DMATRIX& projection, const D3DMATRIX& view, const D3DVECTOR& cameraEye);
     // The same from the device's projection and view transforms as last set.

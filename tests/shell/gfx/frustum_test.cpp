@@ -1,5 +1,6 @@
 #include "shell/gfx/Frustum.h"
 
+#include "shell/gfx/Graphics.h"
 #include "tests/platform/d3d_fixture.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +143,16 @@ TEST_F(FrustumD3DTest, ReadsTheDeviceTransforms)
     fromDevice.UpdateFromView(m_pDev);
     fromDevice.Update(eye);
     EXPECT_GT(fromDevice.GetFarCorner(CFrustum::CORNER_TOP_LEFT).x, 2000.0f);
+
+    // Made while the graphics device exists, the frustum starts from the device's view.
+    CGraphics* previous = g_pGraphics;
+    CGraphics graphics(kW, kH, 16, GF_WINDOWED);
+    graphics.m_pDevice = m_pDev;
+    g_pGraphics = &graphics;
+    CFrustum made;
+    g_pGraphics = previous;
+    graphics.m_pDevice = nullptr;
+    EXPECT_NEAR(made.GetEye().x, 970.0f, 0.05f);
+    EXPECT_NEAR(made.GetEye().z, -2390.0f, 0.05f);
+    EXPECT_GT(made.GetFarCorner(CFrustum::CORNER_TOP_LEFT).x, 2000.0f);
 }
