@@ -9,7 +9,7 @@ TEST_F(D3DTest, LoadingThreadDrawsWhileMainThreadCreatesTextures)
 {
     IDirectDrawSurface7* splash = MakeTexture(1, 1, EPixelFormat::R5G6B5, {0x07E0});
     SetPresentBound(false);
-    BeginThreadedDrawing(m_pDD);
+    BeginThreadedDrawing(m_pDirectDraw);
     std::atomic<int> frames{0};
     std::atomic<bool> loading{true};
     std::atomic<int> failures{0};
@@ -30,7 +30,7 @@ TEST_F(D3DTest, LoadingThreadDrawsWhileMainThreadCreatesTextures)
             ++frames;
         }
         m_pDev->SetTexture(0, nullptr);
-        ReleaseThreadContext(m_pDD);
+        ReleaseThreadContext(m_pDirectDraw);
     });
     std::vector<IDirectDrawSurface7*> made;
     for (int i = 0; i < 40; ++i) {
@@ -47,12 +47,12 @@ TEST_F(D3DTest, LoadingThreadDrawsWhileMainThreadCreatesTextures)
     }
     loading = false;
     loader.join();
-    EndThreadedDrawing(m_pDD);
+    EndThreadedDrawing(m_pDirectDraw);
     EXPECT_EQ(failures, 0);
     EXPECT_GE(frames, 5);
     std::vector<BYTE> rgb;
     int w = 0, h = 0;
-    ASSERT_TRUE(ReadPresentedFrame(m_pDD, rgb, &w, &h));
+    ASSERT_TRUE(ReadPresentedFrame(m_pDirectDraw, rgb, &w, &h));
     EXPECT_EQ(rgb[(10 * size_t(w) + 10) * 3 + 1], 255) << "the loading screen was presented";
     // The main thread draws with the last texture it made: red channel 31 (i = 39 -> 7 << 10).
     IDirectDrawSurface7* last = made.back();
@@ -78,8 +78,8 @@ TEST_F(D3DTest, TexturesReleasedAfterTheDeviceIsGone)
     m_pDev->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, TRUE);
     DrawTLRect(0, 0, 8, 8, 0xFFFFFFFFu);  // uploads texture and key mask
     ExpectNear(Px(4, 4), 1, 0, 0, 2, "drawn");
-    m_pDD->Release();  // the device still holds the display
-    m_pDD = nullptr;
+    m_pDirectDraw->Release();  // the device still holds the display
+    m_pDirectDraw = nullptr;
     m_pBack->Release();
     m_pBack = nullptr;
     m_pPrimary->Release();
