@@ -16,6 +16,18 @@ std::atomic<uint64_t> g_nextContextId{1};
 thread_local uint64_t t_currentId = 0;
 thread_local bool t_onHelper = false;
 
+// A thread that took a display's context gives it back when it ends, even if it never called
+// ReleaseThreadContext: otherwise the main thread would wait for it for ever.
+struct ThreadRelease {
+    std::weak_ptr<CGfxContext> ctx;
+    ~ThreadRelease()
+    {
+        if (auto c = ctx.lock())
+            c->ReleaseThread();
+    }
+};
+thread_local ThreadRelease t_release;
+
 std::atomic<bool> g_bPresentBound{true};
 std::atomic<DWORD> g_dwLastPresentWait{0};
 // The previous present: real time, and the test clock while one is set.
@@ -357,6 +369,7 @@ std::shared_ptr<CGfxContext> CGfxContext::Create(SDL_Window* window)
     t_currentId = ctx->m_id;
     t_onHelper = false;
     ctx->m_bVsync = SDL_GL_SetSwapInterval(1) == 0;
+    ctx->m_bSwapWaits = ctx->m_bVsync;
     if (!ctx->BuildPrograms())
         return nullptr;
     for (int i = 0; i < 256; ++i)
@@ -461,6 +474,8 @@ bool CGfxContext::MakeUsable(bool needMain)
     m_mainOwner = std::this_thread::get_id();
     t_currentId = m_id;
     t_onHelper = false;
+    if (auto self = weak_from_this().lock())
+        t_release.ctx = self;
     return true;
 }
 
@@ -637,6 +652,12 @@ void CGfxContext::ShowFront(GLuint frontTex, int w, int h, bool paced)
         g_dwLastPresentTest = IsTestClock() ? GetTickCount() : 0;
         g_bHavePresent = true;
         m_bPresented = true;
+    }
+    // Presents wait for the vertical sync; front-surface refreshes between frames (the cursor)
+    // must not, or every mouse move would cost a display period.
+    if (m_bVsync && paced != m_bSwapWaits) {
+        SDL_GL_SetSwapInterval(paced ? 1 : 0);
+        m_bSwapWaits = paced;
     }
     SDL_GL_SwapWindow(m_pWindow);
 }

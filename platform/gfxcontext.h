@@ -45,7 +45,7 @@ struct QuadDesc {
     bool flip = false;           // onto the window, whose rows run bottom-up
 };
 
-class CGfxContext {
+class CGfxContext : public std::enable_shared_from_this<CGfxContext> {
 public:
     static std::shared_ptr<CGfxContext> Create(SDL_Window* window);
     ~CGfxContext();
@@ -130,6 +130,7 @@ private:
     bool m_bGammaDirty = true;
     bool m_bPresented = false;
     bool m_bVsync = false;
+    bool m_bSwapWaits = false;
 };
 
 // Window-space helpers shared by the surfaces and the device.

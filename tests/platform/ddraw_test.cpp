@@ -273,3 +273,53 @@ TEST_F(DDrawTest, SurfacesReleasedAfterTheDisplayAreSafe)
     EXPECT_EQ(At(tex, 3, 3), kRed);
     // m_owned releases tex in TearDown, after the display is gone.
 }
+
+// A 5-5-5 display: surfaces without a pixel format take it, and the back buffer round-trips it.
+class DDraw555Test : public GfxTest {
+protected:
+    EPixelFormat DisplayFormat() const override { return EPixelFormat::X1R5G5B5; }
+};
+
+TEST_F(DDraw555Test, SurfacesTakeTheDisplayFormat)
+{
+    DDPIXELFORMAT pf{};
+    ASSERT_EQ(m_pPrimary->GetPixelFormat(&pf), DD_OK);
+    EXPECT_EQ(pf.dwGBitMask, 0x03E0u);
+    EXPECT_EQ(pf.dwRGBBitCount, 16u);
+    IDirectDrawSurface7* s = MakeSurface(4, 4);
+    Paint(s, [](int x, int y) { return WORD(0x7C00 >> (x + y)); });
+    ASSERT_EQ(m_pBack->BltFast(0, 0, s, nullptr, DDBLTFAST_WAIT), DD_OK);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(At(m_pBack, x, 0), WORD(0x7C00 >> x));
+    // A 5-6-5 source converts on the way.
+    EPixelFormat f565 = EPixelFormat::R5G6B5;
+    IDirectDrawSurface7* other = MakeSurface(1, 1, &f565);
+    Paint(other, [](int, int) { return WORD(0x07E0); });
+    ASSERT_EQ(s->BltFast(0, 0, other, nullptr, DDBLTFAST_WAIT), DD_OK);
+    EXPECT_EQ(At(s, 0, 0), 0x03E0);
+}
+
+// Full screen: the primary is a flipping chain whose back buffer is attached, and Flip presents.
+TEST_F(DDrawTest, FullScreenFlippingChain)
+{
+    ASSERT_EQ(m_pDD->SetCooperativeLevel(nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    d.dwBackBufferCount = 1;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
+    IDirectDrawSurface7* chain = nullptr;
+    ASSERT_EQ(m_pDD->CreateSurface(&d, &chain, nullptr), DD_OK);
+    m_owned.push_back(chain);
+    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+    IDirectDrawSurface7* back = nullptr;
+    ASSERT_EQ(chain->GetAttachedSurface(&caps, &back), DD_OK);
+    m_owned.push_back(back);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = kGreen;
+    ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    ASSERT_EQ(chain->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(At(chain, 3, 3), kGreen);
+    EXPECT_EQ(m_pDD->RestoreDisplayMode(), DD_OK);
+}

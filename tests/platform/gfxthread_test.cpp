@@ -67,6 +67,25 @@ TEST_F(D3DTest, LoadingThreadDrawsWhileMainThreadCreatesTextures)
     SetPresentBound(true);
 }
 
+// A drawing thread that ends without giving the context back still lets the main thread take it.
+TEST_F(D3DTest, ThreadEndingWithoutReleaseHandsTheContextBack)
+{
+    SetPresentBound(false);
+    BeginThreadedDrawing(m_pDD);
+    HRESULT drawn = E_FAIL;
+    std::thread t([&] {
+        drawn = m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+        m_pPrimary->Blt(nullptr, m_pBack, nullptr, DDBLT_WAIT, nullptr);
+    });
+    t.join();
+    EndThreadedDrawing(m_pDD);
+    EXPECT_EQ(drawn, D3D_OK);
+    ExpectNear(Px(1, 1), 1, 0, 0, 1, "drawn by the thread");
+    ClearAll(0xFF00FF00u);
+    ExpectNear(Px(1, 1), 0, 1, 0, 1, "main thread draws again");
+    SetPresentBound(true);
+}
+
 // Textures bound to the device and uploaded survive the device and the display going away;
 // releasing them afterwards is clean, and their pixels stay readable.
 TEST_F(D3DTest, TexturesReleasedAfterTheDeviceIsGone)
