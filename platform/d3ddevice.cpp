@@ -232,13 +232,20 @@ IDirect3DDevice7::IDirect3DDevice7(IDirectDraw7* dd, IDirectDrawSurface7* target
 {
     m_pDD->AddRef();
     m_pTarget->AddRef();
+    SetDefaults(target->Width(), target->Height(), target->HasZBuffer());
+}
+
+IDirect3DDevice7::IDirect3DDevice7() { SetDefaults(1024, 768, true); }
+
+void IDirect3DDevice7::SetDefaults(DWORD width, DWORD height, bool hasZ)
+{
     Identity(&m_world);
     Identity(&m_view);
     Identity(&m_proj);
-    m_viewport = {0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+    m_viewport = {0, 0, width, height, 0.0f, 1.0f};
     // Direct3D 7's defaults.
     m_rs[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = TRUE;
-    m_rs[D3DRENDERSTATE_ZENABLE] = target->HasZBuffer() ? D3DZB_TRUE : D3DZB_FALSE;
+    m_rs[D3DRENDERSTATE_ZENABLE] = hasZ ? D3DZB_TRUE : D3DZB_FALSE;
     m_rs[D3DRENDERSTATE_FILLMODE] = D3DFILL_SOLID;
     m_rs[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
     m_rs[D3DRENDERSTATE_ZWRITEENABLE] = TRUE;
@@ -274,9 +281,11 @@ IDirect3DDevice7::~IDirect3DDevice7()
     for (IDirectDrawSurface7*& t : m_pTextures)
         if (t)
             t->Release();
-    m_pTarget->Release();
+    if (m_pTarget)
+        m_pTarget->Release();
     m_pCtx.reset();
-    m_pDD->Release();
+    if (m_pDD)
+        m_pDD->Release();
 }
 
 ULONG IDirect3DDevice7::AddRef() { return ULONG(++m_nRef); }
@@ -334,6 +343,8 @@ HRESULT IDirect3DDevice7::EndScene()
 
 HRESULT IDirect3DDevice7::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD)
 {
+    if (!m_pTarget)
+        return DDERR_GENERIC;
     if (m_pTarget->IsLost() != DD_OK)
         return DDERR_SURFACELOST;
     CGfxContext::Scope scope(m_pCtx.get(), true);
@@ -398,8 +409,8 @@ HRESULT IDirect3DDevice7::MultiplyTransform(D3DTRANSFORMSTATETYPE type, const D3
 
 HRESULT IDirect3DDevice7::SetViewport(const D3DVIEWPORT7* vp)
 {
-    if (!vp || vp->dwWidth == 0 || vp->dwHeight == 0 || vp->dwX + vp->dwWidth > m_pTarget->Width() ||
-        vp->dwY + vp->dwHeight > m_pTarget->Height())
+    DWORD w = m_pTarget ? m_pTarget->Width() : 1024, h = m_pTarget ? m_pTarget->Height() : 768;
+    if (!vp || vp->dwWidth == 0 || vp->dwHeight == 0 || vp->dwX + vp->dwWidth > w || vp->dwY + vp->dwHeight > h)
         return DDERR_INVALIDPARAMS;
     m_viewport = *vp;
     return D3D_OK;
@@ -536,7 +547,8 @@ HRESULT IDirect3DDevice7::SetRenderTarget(IDirectDrawSurface7* target, DWORD)
     if (!target || target->Kind() != ESurfaceKind::Framebuffer)
         return DDERR_INVALIDPARAMS;
     target->AddRef();
-    m_pTarget->Release();
+    if (m_pTarget)
+        m_pTarget->Release();
     m_pTarget = target;
     m_viewport = {0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
     return D3D_OK;
@@ -544,7 +556,7 @@ HRESULT IDirect3DDevice7::SetRenderTarget(IDirectDrawSurface7* target, DWORD)
 
 HRESULT IDirect3DDevice7::GetRenderTarget(IDirectDrawSurface7** target)
 {
-    if (!target)
+    if (!target || !m_pTarget)
         return DDERR_INVALIDPARAMS;
     m_pTarget->AddRef();
     *target = m_pTarget;
@@ -789,6 +801,8 @@ HRESULT IDirect3DDevice7::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* ver
     for (DWORD i = 0; i < indexCount; ++i)
         if (indices[i] >= vertexCount)
             return DDERR_INVALIDPARAMS;
+    if (!m_pTarget)
+        return DDERR_GENERIC;
     if (m_pTarget->IsLost() != DD_OK)
         return DDERR_SURFACELOST;
     CGfxContext::Scope scope(m_pCtx.get(), true);
@@ -837,6 +851,8 @@ HRESULT D3DXCreateTexture(IDirect3DDevice7* device, DWORD*, DWORD* width, DWORD*
 {
     if (!device || !width || !height || !texture)
         return DDERR_INVALIDPARAMS;
+    if (!device->DirectDraw())
+        return DDERR_GENERIC;  // a test double without a display
     *width = std::clamp<DWORD>(*width, 1, kMaxTextureSide);
     *height = std::clamp<DWORD>(*height, 1, kMaxTextureSide);
     EPixelFormat fmt = EPixelFormat::A1R5G5B5;

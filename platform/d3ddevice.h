@@ -241,39 +241,46 @@ class IDirect3DDevice7 {
 public:
     ULONG AddRef();
     ULONG Release();
-    HRESULT GetCaps(D3DDEVICEDESC7* desc);
-    HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK cb, void* context);
-    HRESULT BeginScene();
-    HRESULT EndScene();
-    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m);
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* m);
-    HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m);
-    HRESULT SetViewport(const D3DVIEWPORT7* vp);
-    HRESULT GetViewport(D3DVIEWPORT7* vp);
-    HRESULT SetMaterial(const D3DMATERIAL7* m);
-    HRESULT GetMaterial(D3DMATERIAL7* m);
-    HRESULT SetLight(DWORD index, const D3DLIGHT7* light);
-    HRESULT GetLight(DWORD index, D3DLIGHT7* light);
-    HRESULT LightEnable(DWORD index, BOOL enable);
-    HRESULT GetLightEnable(DWORD index, BOOL* enable);
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
-    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value);
-    HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture);
-    HRESULT GetTexture(DWORD stage, IDirectDrawSurface7** texture);
-    HRESULT SetRenderTarget(IDirectDrawSurface7* target, DWORD flags);
-    HRESULT GetRenderTarget(IDirectDrawSurface7** target);
-    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, DWORD flags);
-    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount,
+    virtual HRESULT GetCaps(D3DDEVICEDESC7* desc);
+    virtual HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK cb, void* context);
+    virtual HRESULT BeginScene();
+    virtual HRESULT EndScene();
+    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m);
+    virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* m);
+    virtual HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m);
+    virtual HRESULT SetViewport(const D3DVIEWPORT7* vp);
+    virtual HRESULT GetViewport(D3DVIEWPORT7* vp);
+    virtual HRESULT SetMaterial(const D3DMATERIAL7* m);
+    virtual HRESULT GetMaterial(D3DMATERIAL7* m);
+    virtual HRESULT SetLight(DWORD index, const D3DLIGHT7* light);
+    virtual HRESULT GetLight(DWORD index, D3DLIGHT7* light);
+    virtual HRESULT LightEnable(DWORD index, BOOL enable);
+    virtual HRESULT GetLightEnable(DWORD index, BOOL* enable);
+    virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value);
+    virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value);
+    virtual HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture);
+    virtual HRESULT GetTexture(DWORD stage, IDirectDrawSurface7** texture);
+    virtual HRESULT SetRenderTarget(IDirectDrawSurface7* target, DWORD flags);
+    virtual HRESULT GetRenderTarget(IDirectDrawSurface7** target);
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, DWORD flags);
+    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount,
                                  const WORD* indices, DWORD indexCount, DWORD flags);
     IDirectDraw7* DirectDraw() const { return m_pDD; }
+
+protected:
+    // A device without a display, for test doubles that record what the game asks of it (they
+    // override the calls they watch); the state calls work and keep Direct3D 7's defaults, the
+    // drawing calls fail until overridden.
+    IDirect3DDevice7();
+    virtual ~IDirect3DDevice7();
 
 private:
     friend class IDirect3D7;
     IDirect3DDevice7(IDirectDraw7* dd, IDirectDrawSurface7* target);
-    ~IDirect3DDevice7();
+    void SetDefaults(DWORD width, DWORD height, bool hasZ);
     HRESULT Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, const WORD* indices,
                  DWORD indexCount);
     void ApplyState(DWORD fvf);
@@ -306,7 +313,7 @@ private:
     };
 
     int m_nRef = 1;
-    IDirectDraw7* m_pDD;
+    IDirectDraw7* m_pDD = nullptr;
     std::shared_ptr<CGfxContext> m_pCtx;
     IDirectDrawSurface7* m_pTarget = nullptr;
     IDirectDrawSurface7* m_pTextures[8] = {};

@@ -528,3 +528,41 @@ TEST_F(D3DTest, TextureHelperKeepsSizesAndStartsZeroed)
     m_owned.push_back(clamped);
     EXPECT_EQ(big, 4096u);
 }
+
+// Game code can be tested against a recording device: it keeps the real state calls and logs
+// what it watches.
+namespace {
+class CRecordingDevice : public IDirect3DDevice7 {
+public:
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
+    {
+        m_log.push_back({state, value});
+        return IDirect3DDevice7::SetRenderState(state, value);
+    }
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD, const void*, DWORD, const WORD*, DWORD indexCount,
+                                 DWORD) override
+    {
+        m_draws.push_back({type, indexCount});
+        return D3D_OK;
+    }
+    std::vector<std::pair<DWORD, DWORD>> m_log, m_draws;
+};
+}  // namespace
+
+TEST(D3DRecordingDevice, RecordsWhatTheCallerAsks)
+{
+    CRecordingDevice* fake = new CRecordingDevice();
+    IDirect3DDevice7* dev = fake;
+    dev->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+    const WORD idx[6] = {0, 1, 2, 0, 2, 3};
+    dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, idx, 4, idx, 6, 0);
+    DWORD v = 1;
+    dev->GetRenderState(D3DRENDERSTATE_ZWRITEENABLE, &v);
+    EXPECT_EQ(v, 0u);
+    dev->GetRenderState(D3DRENDERSTATE_CULLMODE, &v);
+    EXPECT_EQ(v, D3DCULL_CCW);
+    ASSERT_EQ(fake->m_log.size(), 1u);
+    EXPECT_EQ(fake->m_draws[0], (std::pair<DWORD, DWORD>{D3DPT_TRIANGLELIST, 6}));
+    EXPECT_NE(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0), D3D_OK);  // nothing to draw on
+    dev->Release();
+}
