@@ -302,14 +302,14 @@ TEST_F(DDraw555Test, SurfacesTakeTheDisplayFormat)
 // Full screen: the primary is a flipping chain whose back buffer is attached, and Flip presents.
 TEST_F(DDrawTest, FullScreenFlippingChain)
 {
-    ASSERT_EQ(m_pDD->SetCooperativeLevel(nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(m_pDirectDraw->SetCooperativeLevel(nullptr, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
     DDSURFACEDESC2 d{};
     d.dwSize = sizeof d;
     d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     d.dwBackBufferCount = 1;
     d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
     IDirectDrawSurface7* chain = nullptr;
-    ASSERT_EQ(m_pDD->CreateSurface(&d, &chain, nullptr), DD_OK);
+    ASSERT_EQ(m_pDirectDraw->CreateSurface(&d, &chain, nullptr), DD_OK);
     m_owned.push_back(chain);
     DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
     IDirectDrawSurface7* back = nullptr;
@@ -321,5 +321,5 @@ TEST_F(DDrawTest, FullScreenFlippingChain)
     ASSERT_EQ(back->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
     ASSERT_EQ(chain->Flip(nullptr, DDFLIP_WAIT), DD_OK);
     EXPECT_EQ(At(chain, 3, 3), kGreen);
-    EXPECT_EQ(m_pDD->RestoreDisplayMode(), DD_OK);
+    EXPECT_EQ(m_pDirectDraw->RestoreDisplayMode(), DD_OK);
 }

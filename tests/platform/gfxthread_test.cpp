@@ -71,14 +71,14 @@ TEST_F(D3DTest, LoadingThreadDrawsWhileMainThreadCreatesTextures)
 TEST_F(D3DTest, ThreadEndingWithoutReleaseHandsTheContextBack)
 {
     SetPresentBound(false);
-    BeginThreadedDrawing(m_pDD);
+    BeginThreadedDrawing(m_pDirectDraw);
     HRESULT drawn = E_FAIL;
     std::thread t([&] {
         drawn = m_pDev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
         m_pPrimary->Blt(nullptr, m_pBack, nullptr, DDBLT_WAIT, nullptr);
     });
     t.join();
-    EndThreadedDrawing(m_pDD);
+    EndThreadedDrawing(m_pDirectDraw);
     EXPECT_EQ(drawn, D3D_OK);
     ExpectNear(Px(1, 1), 1, 0, 0, 1, "drawn by the thread");
     ClearAll(0xFF00FF00u);
