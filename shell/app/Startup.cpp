@@ -213,6 +213,8 @@ int InitApplication(HWND hWnd, const char* pszCommandLine, int nCmdShow)
     Create(g_pWeather, "g_pWeather");
     if (Create(g_pSoundManager, "g_pSoundManager", hWnd)) {
         g_pSoundManager->Startup();
+        g_pSoundManager->AllocateChannels();
+        g_pSoundManager->LoadSoundTable();
         g_pSoundManager->PlayMusic(0);
     }
     Create(g_pUIRoomMng, "g_pUIRoomMng");

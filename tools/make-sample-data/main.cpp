@@ -1,5 +1,5 @@
-// Lays out a small consistent data directory the client starts from: the configuration files
-// and the item database, each written by its own data writer.
+// Lays out a small consistent data directory the client starts from: the configuration files,
+// the item database and the sounds, each written by its own data writer.
 //
 //   quelmar_make_sample_data <directory>
 
@@ -7,6 +7,7 @@
 #include "tools/writers/dat_writer.h"
 #include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
+#include "tools/writers/sound_tbl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,7 @@ constexpr SAMPLEPART kParts[] = {
     {"item database", itemfiles::WriteSampleItemData},
     {"window icon", WriteSampleIcon},
     {"splash and cursor pictures", WriteInterfaceSample},
+    {"sounds", WriteSampleSounds},
 };
 
 }  // namespace

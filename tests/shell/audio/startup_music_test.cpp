@@ -1,0 +1,47 @@
+#include "tests/shell/app/app_fixture.h"
+
+#include "platform/files.h"
+#include "shell/audio/SoundManager.h"
+#include "shell/scenes/Scene.h"
+#include "tests/support/tempdir.h"
+#include "tools/writers/config_sample.h"
+#include "tools/writers/item_writers.h"
+#include "tools/writers/sound_tbl.h"
+
+#include <gtest/gtest.h>
+
+// Start-up on the sample data: the sound manager has its 16 channels and the tables, and music
+// track 0 loops.
+class StartupMusicTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(WriteConfigSample(m_dir.Path()));
+        ASSERT_TRUE(itemfiles::WriteSampleItemData(m_dir.Path()));
+        ASSERT_TRUE(WriteSampleSounds(m_dir.Path()));
+        FlushPathCache();
+    }
+    void TearDown() override
+    {
+        ShutdownApplication(m_hWnd);
+        SetSceneFactory(nullptr);
+        AppTest::TearDown();
+    }
+    CTempDir m_dir{true};
+};
+
+TEST_F(StartupMusicTest, StartUpPlaysMusicTrackZero)
+{
+    ASSERT_EQ(InitApplication(m_hWnd, "_QUELMAR_WINDOWS", SW_SHOW), 1);
+    ASSERT_NE(g_pSoundManager, nullptr);
+    ASSERT_NE(g_pSoundManager->m_hDriver, nullptr);
+    EXPECT_EQ(g_pSoundManager->GetChannelCount(), SOUND_CHANNEL_COUNT);
+    EXPECT_EQ(g_pSoundManager->GetMusicCount(), 4);
+    HSAMPLE hMusic = g_pSoundManager->GetChannel(0);
+    EXPECT_EQ(AIL_sample_status(hMusic), SMP_PLAYING);
+    EXPECT_EQ(AIL_sample_loop_count(hMusic), 0);
+    ShutdownApplication(m_hWnd);
+    EXPECT_EQ(g_pSoundManager, nullptr);
+    EXPECT_EQ(AIL_sample_status(hMusic), SMP_FREE);
+}
