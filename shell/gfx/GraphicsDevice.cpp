@@ -4,6 +4,7 @@
 #include "shell/gfx/Graphics.h"
 
 #include "shell/config/config.h"
+#include "shell/gfx/Camera.h"
 #include "shell/gfx/DeviceState.h"
 #include "shell/gfx/Math3D.h"
 #include "world/items/ItemTable.h"
@@ -281,12 +282,11 @@ void InitDirect3DState()
 {
     IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->GetDevice() : nullptr;
     if (!pDevice) return;
-    // The camera's first projection and view, as the camera sends them.
-    D3DMATRIX m;
-    if (SUCCEEDED(MatrixPerspective(&m, 45.0f * 3.14159265f / 180.0f, 0.75f, 10.0f, 3000.0f)))
-        pDevice->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &m);
-    const D3DVECTOR eye{970.0f, 1460.0f, -2390.0f}, target{970.0f, 0.0f, -1000.0f}, up{0.0f, 1.0f, 0.0f};
-    if (SUCCEEDED(MatrixLookAt(&m, &eye, &target, &up))) pDevice->SetTransform(D3DTRANSFORMSTATE_VIEW, &m);
+    // The camera's first projection and view; the camera sends them.
+    if (g_pCamera) {
+        g_pCamera->SetProjection(pDevice, 45.0f, 10.0f, 3000.0f);
+        g_pCamera->SetView(pDevice, {970.0f, 1460.0f, -2390.0f}, {970.0f, 0.0f, -1000.0f});
+    }
     const D3DMATERIAL7* pMaterial = g_pItemTable ? g_pItemTable->GetMaterial(0) : nullptr;
     InitDeviceState(pDevice, GetDeviceInfo(-1)->ddDesc.dwVertexProcessingCaps, pMaterial);
     ApplyGamma(g_pGraphics->GetPrimary(), g_pConfig ? g_pConfig->m_fGamma : 1.0f);

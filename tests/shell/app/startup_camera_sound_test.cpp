@@ -2,6 +2,8 @@
 
 #include "platform/files.h"
 #include "shell/audio/SoundManager.h"
+#include "shell/gfx/Camera.h"
+#include "shell/gfx/Graphics.h"
 #include "shell/scenes/Scene.h"
 #include "tests/support/tempdir.h"
 #include "tools/writers/config_sample.h"
@@ -10,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
-// Start-up on the sample data: the sound manager has its 16 channels and the tables, and music
-// track 0 loops.
-class StartupMusicTest : public AppTest {
+#include <cstring>
+
+// Start-up on the sample data: the camera gives the device its first projection and view, the
+// sound manager has its 16 channels and the tables, and music track 0 loops.
+class StartupCameraSoundTest : public AppTest {
 protected:
     void SetUp() override
     {
@@ -31,9 +35,18 @@ protected:
     CTempDir m_dir{true};
 };
 
-TEST_F(StartupMusicTest, StartUpPlaysMusicTrackZero)
+TEST_F(StartupCameraSoundTest, TheCameraSendsTheFirstViewAndMusicTrackZeroPlays)
 {
     ASSERT_EQ(InitApplication(m_hWnd, "_QUELMAR_WINDOWS", SW_SHOW), 1);
+    ASSERT_NE(g_pCamera, nullptr);
+    EXPECT_NEAR(g_pCamera->m_fFov, 0.785398f, 1e-6f);
+    EXPECT_FLOAT_EQ(g_pCamera->m_fAspect, 0.75f);
+    EXPECT_EQ(g_pCamera->m_vEye.y, 1460.0f);
+    D3DMATRIX proj, view;
+    ASSERT_TRUE(g_pGraphics && g_pGraphics->GetViewProjection(&proj, &view));
+    EXPECT_EQ(std::memcmp(&proj, &g_pCamera->m_matProjection, sizeof proj), 0);
+    EXPECT_EQ(std::memcmp(&view, &g_pCamera->m_matView, sizeof view), 0);
+
     ASSERT_NE(g_pSoundManager, nullptr);
     ASSERT_NE(g_pSoundManager->m_hDriver, nullptr);
     EXPECT_EQ(g_pSoundManager->GetChannelCount(), SOUND_CHANNEL_COUNT);
