@@ -40,6 +40,8 @@ TEST_F(DDrawTest, BltFastClipsAtEveryEdgeOnBothKindsOfTarget)
         {-30, -15, {0, 0, 40, 20}},           // top-left corner
         {kW - 5, kH - 5, {5, 5, 40, 20}},     // bottom-right corner, inner source rectangle
         {kW + 3, 10, {0, 0, 40, 20}},         // entirely outside: nothing
+        {10, 10, {30, 10, 60, 30}},           // source rectangle past the source's own edges
+        {10, 10, {-5, -3, 10, 10}},           // source rectangle before them
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "copy at " << c.x << "," << c.y);
@@ -56,7 +58,8 @@ TEST_F(DDrawTest, BltFastClipsAtEveryEdgeOnBothKindsOfTarget)
         for (int y = 0; y < kH; ++y) {
             for (int x = 0; x < kW; ++x) {
                 int sx = x - c.x + r.left, sy = y - c.y + r.top;
-                bool inside = x >= c.x && x < c.x + w && y >= c.y && y < c.y + h;
+                bool inside = x >= c.x && x < c.x + w && y >= c.y && y < c.y + h && sx >= 0 && sx < 40 &&
+                              sy >= 0 && sy < 20;
                 WORD want = inside ? Coded(sx, sy) : 0;
                 ASSERT_EQ(cpu[size_t(y) * kW + x], want) << "memory at " << x << "," << y;
                 // The back buffer is 5-6-5: the coded value went through the same format.
