@@ -1,5 +1,5 @@
 // Lays out a small consistent data directory the client starts from: the configuration files,
-// the item database and the sounds, each written by its own data writer.
+// the item database, the sounds and the scene models, each written by its own data writer.
 //
 //   quelmar_make_sample_data <directory>
 
@@ -7,6 +7,7 @@
 #include "tools/writers/dat_writer.h"
 #include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
+#include "tools/writers/scn_writer.h"
 #include "tools/writers/sound_tbl.h"
 
 #include <cstdio>
@@ -45,6 +46,7 @@ constexpr SAMPLEPART kParts[] = {
     {"window icon", WriteSampleIcon},
     {"splash and cursor pictures", WriteInterfaceSample},
     {"sounds", WriteSampleSounds},
+    {"scene models", scnfile::WriteSampleSceneModels},
 };
 
 }  // namespace
