@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "shell/app/frameglobals.h"
 #include "shell/app/log.h"
+#include "shell/gfx/Graphics.h"
 
 #include <algorithm>
 #include <climits>
@@ -143,8 +144,6 @@ bool ReadFile(const char* pszName, std::vector<uint8_t>& data)
     data.clear();
     return ReadWholeFile(pszName, data);
 }
-
-PutsHanDrawFn g_pfnPutsHanDraw = nullptr;
 
 }  // namespace
 
@@ -455,16 +454,30 @@ RECT GetNoticeBox(SIZE extent)
     return rc;
 }
 
-void SetPutsHanDraw(PutsHanDrawFn fn)
-{
-    g_pfnPutsHanDraw = fn;
-}
-
 void PutsHan(CConfig* pConfig)
 {
-    if (!pConfig || !IsNoticeVisible(*pConfig, g_dwFrameTime) || !g_pfnPutsHanDraw) return;
+    if (!pConfig || !IsNoticeVisible(*pConfig, g_dwFrameTime) || !g_pGraphics) return;
+    IDirectDrawSurface7* pBack = g_pGraphics->GetBackBuffer();
+    if (!pBack || pBack->IsLost() == DDERR_SURFACELOST) return;
+    HDC hDC = nullptr;
+    if (!g_pGraphics->GetBackBufferDC(&hDC)) {
+        g_pGraphics->RestoreSurfaces();
+        if (!g_pGraphics->GetBackBufferDC(&hDC)) return;
+    }
+    SetTextColor(hDC, 0xFFFFFF);
+    SetBkMode(hDC, TRANSPARENT);
+    HGDIOBJ hOldFont = g_pGraphics->m_hFont ? SelectObject(hDC, g_pGraphics->m_hFont) : nullptr;
+
     std::string text = "  ";
     text += pConfig->m_szNotice;
     text += "  ";
-    g_pfnPutsHanDraw(text.c_str());
+    SIZE extent{};
+    GetTextExtentPoint32A(hDC, text.c_str(), int(text.size()), &extent);
+    RECT rc = GetNoticeBox(extent);
+    DrawTextA(hDC, text.c_str(), int(text.size()), &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    DrawEdge(hDC, &rc, EDGE_RAISED, BF_BOTTOM | BF_RIGHT);
+    DrawEdge(hDC, &rc, EDGE_BUMP, BF_TOP | BF_LEFT);
+
+    if (hOldFont) SelectObject(hDC, hOldFont);
+    g_pGraphics->ReleaseBackBufferDC(&hDC);
 }

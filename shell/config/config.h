@@ -182,10 +182,6 @@ bool IsNoticeVisible(const CConfig& config, DWORD dwNow);
 // The box around the notice text of the given extent, centred on the 1024 x 768 screen.
 RECT GetNoticeBox(SIZE extent);
 
-// Draws the padded notice ("  text  "): measuring, the text, the edges of GetNoticeBox. Filled in
-// by the graphics device; until then nothing is drawn.
-using PutsHanDrawFn = void (*)(const char* pszPaddedText);
-void SetPutsHanDraw(PutsHanDrawFn fn);
-
-// Draws the notice of the configuration at g_dwFrameTime; every scene calls it after its drawing.
+// Draws the notice of the configuration at g_dwFrameTime, blinking, in a box at the screen centre
+// on the back buffer (white text in the device's font); every scene calls it after its drawing.
 void PutsHan(CConfig* pConfig);

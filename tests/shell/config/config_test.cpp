@@ -3,6 +3,7 @@
 #include "platform/cp949.h"
 #include "platform/files.h"
 #include "shell/app/frameglobals.h"
+#include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/writers/config_sample.h"
 
@@ -398,13 +399,10 @@ class NoticeTest : public testing::Test {
 protected:
     void TearDown() override
     {
-        SetPutsHanDraw(nullptr);
         g_dwFrameTime = 0;
     }
     CConfig m_config;
 };
-
-std::vector<std::string> g_drawn;
 
 TEST_F(NoticeTest, BlinksOncePerSecond)
 {
@@ -442,23 +440,79 @@ TEST_F(NoticeTest, TextIsBoundedAndClearedToZeros)
     EXPECT_FALSE(m_config.HasNotice());
 }
 
-TEST_F(NoticeTest, PutsHanDrawsThePaddedNoticeWhenVisible)
+// The notice on a real back buffer: white text inside the centred box, its edges on the box's
+// border, nothing outside it; nothing at all while hidden, without a notice or on a lost buffer.
+TEST_F(NoticeTest, PutsHanDrawsTheBoxedNoticeOnTheBackBuffer)
 {
-    g_drawn.clear();
-    SetPutsHanDraw([](const char* p) { g_drawn.push_back(p); });
-    g_dwFrameTime = 1000;
-    PutsHan(&m_config);  // no notice
-    m_config.SetNotice(Cp949("서버에 접속중..").c_str());
-    PutsHan(&m_config);  // hidden phase
-    g_dwFrameTime = 1500;
-    PutsHan(&m_config);
-    PutsHan(nullptr);
-    ASSERT_EQ(g_drawn.size(), 1u);
-    EXPECT_EQ(Utf8(g_drawn[0]), "  서버에 접속중..  ");
+    GraphicsFixture gfx;
+    ASSERT_TRUE(gfx.Open(EPixelFormat::R5G6B5));
+    g_pGraphics->SetFont(Cp949("굴림").c_str(), 12, 0);
+    const std::string notice = Cp949("서버에 접속중..");
 
-    SetPutsHanDraw(nullptr);
-    PutsHan(&m_config);  // no drawing hook yet: nothing happens
-    EXPECT_EQ(g_drawn.size(), 1u);
+    // The box of the padded text as the device's font measures it.
+    HDC hDC = nullptr;
+    ASSERT_TRUE(g_pGraphics->GetBackBufferDC(&hDC));
+    SelectObject(hDC, g_pGraphics->m_hFont);
+    const std::string padded = "  " + notice + "  ";
+    SIZE extent{};
+    GetTextExtentPoint32A(hDC, padded.c_str(), int(padded.size()), &extent);
+    g_pGraphics->ReleaseBackBufferDC(&hDC);
+    const RECT box = GetNoticeBox(extent);
+    ASSERT_GT(extent.cx, 0);
+
+    struct Case {
+        const char* name;
+        bool bNotice;
+        DWORD dwTime;  // the notice is set at 1000
+        bool bLost;
+        bool bDrawn;
+    };
+    const Case cases[] = {
+        {"no notice", false, 1500, false, false},
+        {"hidden phase", true, 1200, false, false},
+        {"lost back buffer", true, 1500, true, false},
+        {"visible", true, 1500, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx.ClearBack(0);
+        g_dwFrameTime = 1000;
+        m_config.ClearNotice();
+        if (c.bNotice) m_config.SetNotice(notice.c_str());
+        g_dwFrameTime = c.dwTime;
+        if (c.bLost) gfx.Back()->ForceLost();
+        PutsHan(&m_config);
+        if (c.bLost) gfx.Back()->Restore();
+
+        const std::vector<WORD> px = GraphicsFixture::Pixels(gfx.Back());
+        ASSERT_EQ(px.size(), size_t(1024 * 768));
+        auto at = [&](LONG x, LONG y) { return px[size_t(y) * 1024 + size_t(x)]; };
+        int nWhiteInside = 0, nOutside = 0;
+        for (LONG y = 0; y < 768; ++y)
+            for (LONG x = 0; x < 1024; ++x) {
+                const bool bInside = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+                if (!at(x, y)) continue;
+                if (!bInside) ++nOutside;
+                else if (at(x, y) == 0xFFFF && x > box.left + 1 && x < box.right - 2 && y > box.top + 1 &&
+                         y < box.bottom - 2)
+                    ++nWhiteInside;
+            }
+        EXPECT_EQ(nOutside, 0);
+        if (!c.bDrawn) {
+            EXPECT_EQ(nWhiteInside, 0);
+            continue;
+        }
+        EXPECT_GT(nWhiteInside, 20) << "the text";
+        // The edges run along all four sides (the raised edge's outer dark shadow is black, so the
+        // bottom and right sides show in their inner line); the box is not filled.
+        EXPECT_NE(at(box.left, (box.top + box.bottom) / 2), 0);
+        EXPECT_NE(at(box.right - 2, (box.top + box.bottom) / 2), 0);
+        EXPECT_NE(at((box.left + box.right) / 2, box.top), 0);
+        EXPECT_NE(at((box.left + box.right) / 2, box.bottom - 2), 0);
+        EXPECT_EQ(at(box.left + 3, box.top + 3), 0);
+    }
+    gfx.Close();
+    PutsHan(&m_config);  // no device: nothing to draw on
 }
 
 TEST(NoticeBoxTest, CentredOnTheScreen)
