@@ -95,13 +95,16 @@ BYTE DisplayFlags(const char* pszToken)
     return 0;
 }
 
-// The device, then the splash (kept on screen until start-up ends). 0 when the device cannot be
-// made: nothing later may use a half-made device.
+// The device, then the splash (kept on screen until start-up ends). A device that reports a
+// failure but has its surfaces goes on (a missing texture-size probe is such a failure); 0 only
+// when there is no back buffer at all, for everything later draws on it.
 int OpenGraphics(HWND hWnd, BYTE byFlags)
 {
     if (!Create(g_pGraphics, "g_pGraphics", SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BITS, byFlags)) return 0;
     g_pGraphics->m_hWnd = hWnd;
-    if (!g_pGraphics->CreateDirectDraw() || !g_pGraphics->CreateSurfaces()) {
+    if (!g_pGraphics->CreateDirectDraw() || !g_pGraphics->CreateSurfaces())
+        WriteLog(nullptr, 1, "The graphics device reported a failure while opening\n");
+    if (!g_pGraphics->GetBackBuffer()) {
         WriteLog(nullptr, 1, "The graphics device could not be made\n");
         return 0;
     }
