@@ -15,6 +15,33 @@
 
 inline std::vector<std::string> g_traceLog;
 
+// The trace of a successful InitApplication.
+inline const std::vector<std::string> kStartupOrder = {
+    "g_pConfig",         "g_pKeyHook",        "g_pGraphics",         "g_pMouse",          "g_pCamera",
+    "g_pItemTable",      "device state",      "g_pTerrain",        "g_pObjectManager",    "g_pOverheadTextList", "g_pNetClient",
+    "g_pPathFinder",     "g_pViewRange",      "g_pControlManager",   "g_pRenderList",     "g_pMessageBox",
+    "g_pAccountInfo",    "connect",           "g_pEffectBank",       "g_pSkillEffectList", "g_pPointEffectList",
+    "g_pSceneLighting",  "g_pMonsterEffectList", "g_pFrustum",       "g_pLightTemplates", "g_pLightList",
+    "g_pDamageManager",  "g_pWeather",        "g_pSoundManager",     "g_pUIRoomMng",
+};
+
+// The trace of ShutdownApplication with every object there. The UI root leaves first of the rest,
+// while the own player and the configuration whose names its layout files carry still exist.
+inline const std::vector<std::string> kShutdownOrder = {
+    "delete g_pKeyHook",         "delete g_pCurrentScene",     "delete g_pMessageBox",
+    "delete g_pViewRange",       "delete g_pControlManager",   "disconnect",
+    "delete g_pUIWndMng",        "delete g_pCamera",           "delete g_pMouse",
+    "delete g_pMyPlayer",        "delete g_pObjectManager",    "delete g_pConfig",
+    "delete g_pGraphics",        "delete g_pTerrain",          "delete g_pNetClient",
+    "delete g_pPathFinder",      "delete g_pRenderList",       "delete g_pItemTable",
+    "delete g_pEffectBank",      "delete g_pSkillEffectList",  "delete g_pPointEffectList",
+    "delete g_pMonsterEffectList", "delete g_pFrustum",        "delete g_pSceneLighting",
+    "delete g_pLightTemplates",  "delete g_pLightList",        "delete g_pSoundManager",
+    "delete g_pAccountInfo",     "delete g_pDamageManager",    "delete g_pSkillTable",
+    "delete g_pWeather",         "delete g_pUIRoomMng",        "delete g_pOverheadTextList",
+    "quit",
+};
+
 inline void RecordTrace(const char* pszStep)
 {
     g_traceLog.emplace_back(pszStep);

@@ -4,22 +4,15 @@
 #include "platform/window.h"
 #include "shell/app/WinMain.h"
 #include "shell/config/messagetable.h"
+#include "tests/shell/app/client_process.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -39,44 +32,13 @@ LRESULT UpdaterProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 // meanwhile; its exit code, or -1 when it did not end in time.
 int RunClient(const std::string& strArgument, const std::string& strDir)
 {
-    const std::string exe = std::string(QUELMAR_TEST_BINARY_DIR) + "/quelmar";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, strDir.c_str());
-    std::vector<char*> argv = {const_cast<char*>(exe.c_str()), const_cast<char*>(strArgument.c_str()), nullptr};
-    pid_t pid = 0;
-    const int nError = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (nError) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int nStatus = 0;
-    while (waitpid(pid, &nStatus, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &nStatus, 0);
-            return -1;
-        }
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    const pid_t pid = SpawnClient(strArgument, strDir);
+    return pid ? WaitForClient(pid, std::chrono::seconds(20), true) : -1;
 }
 
 // The updater's title is the client's fixed one, and a title is one per user on the machine: the
-// handshake runs in a private network namespace (where UNIX-domain names live) when the system
-// allows one, so a parallel run elsewhere cannot answer or take the query.
-bool EnterPrivateNamespace()
-{
-    const uid_t uid = getuid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
-    FILE* pMap = std::fopen("/proc/self/uid_map", "w");
-    if (!pMap) return true;
-    std::fprintf(pMap, "%u %u 1\n", unsigned(uid), unsigned(uid));
-    std::fclose(pMap);
-    return true;
-}
-
+// handshake runs in a private network namespace when the system allows one, so a parallel run
+// elsewhere cannot answer or take the query.
 // Runs in a child process; failures are reported on stderr and by the exit code.
 void RunHandshake()
 {
