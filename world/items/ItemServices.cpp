@@ -1,8 +1,11 @@
 #include "world/items/ItemServices.h"
 
 #include "shell/app/log.h"
+#include "shell/audio/SoundManager.h"
 #include "shell/config/config.h"
 #include "shell/config/messagetable.h"
+#include "shell/gfx/Graphics.h"
+#include "shell/gfx/Image.h"
 
 namespace {
 CProgramItemServices s_ProgramServices;
@@ -10,21 +13,34 @@ CProgramItemServices s_ProgramServices;
 
 IItemServices* g_pItemServices = &s_ProgramServices;
 
-// Waiting for the graphics device's LoadBmpTexture and CreateTextureFromPixels (run data, key 0).
-IItemServices::Texture CProgramItemServices::LoadBmpTexture(const std::string&)
+IItemServices::Texture CProgramItemServices::LoadBmpTexture(const std::string& gamePath)
 {
-    return nullptr;
+    IDirectDrawSurface7* pTexture = nullptr;
+    if (g_pGraphics && !g_pGraphics->LoadBmpTexture(gamePath.c_str(), &pTexture)) pTexture = nullptr;
+    return pTexture;
 }
 
-IItemServices::Texture CProgramItemServices::CreateTextureFromRle(const uint16_t*, uint32_t, uint32_t, uint32_t)
+IItemServices::Texture CProgramItemServices::CreateTextureFromRle(const uint16_t* pWords, uint32_t wordCount,
+                                                                  uint32_t width, uint32_t height)
 {
-    return nullptr;
+    // Sizes come from the files: nothing larger than any picture of the program is made.
+    if (!g_pGraphics || width == 0 || height == 0 || width > uint32_t(DAT_MAX_SIDE) || height > uint32_t(DAT_MAX_SIDE))
+        return nullptr;
+    IDirectDrawSurface7* pTexture = nullptr;
+    if (!g_pGraphics->CreateTextureFromPixels(pWords, wordCount, int(width), int(height), &pTexture, 1, 1))
+        pTexture = nullptr;
+    return pTexture;
 }
 
-void CProgramItemServices::ReleaseTexture(Texture) {}
+void CProgramItemServices::ReleaseTexture(Texture texture)
+{
+    if (texture) texture->Release();
+}
 
-// Waiting for the sound manager's PlayEffect.
-void CProgramItemServices::PlayEffect(int) {}
+void CProgramItemServices::PlayEffect(int soundIndex)
+{
+    if (g_pSoundManager) g_pSoundManager->PlayEffect(soundIndex);
+}
 
 bool CProgramItemServices::GetConfigFont(int index, int* pHeight, int* pWidth, std::string* pFace)
 {
@@ -36,13 +52,15 @@ bool CProgramItemServices::GetConfigFont(int index, int* pHeight, int* pWidth, s
     return true;
 }
 
-// Waiting for the text layer's fonts.
-IItemServices::Font CProgramItemServices::CreateFont(int, int, const std::string&)
+IItemServices::Font CProgramItemServices::CreateFont(const LOGFONTA& font)
 {
-    return nullptr;
+    return CreateFontIndirectA(&font);
 }
 
-void CProgramItemServices::DeleteFont(Font) {}
+void CProgramItemServices::DeleteFont(Font font)
+{
+    if (font) DeleteObject(font);
+}
 
 std::string CProgramItemServices::GetMessageLine(int line)
 {

@@ -1,16 +1,19 @@
 #pragma once
 // What the item database needs from the rest of the program: textures of the graphics device,
 // effect sounds of the sound manager, fonts of the text layer, lines of the message table, the
-// configuration's font entries and the program log. Start-up installs the real services; without
-// any, looks load without textures or fonts and nothing plays.
+// configuration's font entries and the program log. The program's services reach the real
+// objects when they exist (and answer nothing while they don't); tests install recording fakes.
+
+#include "platform/ddraw.h"
+#include "platform/gdi.h"
 
 #include <cstdint>
 #include <string>
 
 class IItemServices {
 public:
-    using Texture = void*;  // a texture of the graphics device, opaque to the item code
-    using Font = void*;     // a font of the text layer
+    using Texture = IDirectDrawSurface7*;
+    using Font = HFONT;
 
     virtual ~IItemServices() = default;
 
@@ -26,8 +29,7 @@ public:
 
     // The configuration's FONT_INFO entry i; false when there is none.
     virtual bool GetConfigFont(int index, int* pHeight, int* pWidth, std::string* pFace) = 0;
-    // Normal weight, Hangul character set, non-antialiased.
-    virtual Font CreateFont(int height, int width, const std::string& face) = 0;
+    virtual Font CreateFont(const LOGFONTA& font) = 0;
     virtual void DeleteFont(Font font) = 0;
 
     // Message-table line (code page 949); empty when there is no such line.
@@ -35,9 +37,8 @@ public:
     virtual void WriteLog(const char* text) = 0;
 };
 
-// The program's services: the message table, the configuration's fonts and the log. Textures,
-// effect sounds and fonts answer nothing until the graphics device, the sound manager and the
-// text layer provide them.
+// The program's services: g_pGraphics for textures, g_pSoundManager for sounds, the text layer's
+// fonts, g_pConfig, g_pMessageTable and the program log.
 class CProgramItemServices : public IItemServices {
 public:
     Texture LoadBmpTexture(const std::string& gamePath) override;
@@ -46,7 +47,7 @@ public:
     void ReleaseTexture(Texture texture) override;
     void PlayEffect(int soundIndex) override;
     bool GetConfigFont(int index, int* pHeight, int* pWidth, std::string* pFace) override;
-    Font CreateFont(int height, int width, const std::string& face) override;
+    Font CreateFont(const LOGFONTA& font) override;
     void DeleteFont(Font font) override;
     std::string GetMessageLine(int line) override;
     void WriteLog(const char* text) override;

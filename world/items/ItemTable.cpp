@@ -37,6 +37,8 @@ const char* const kRawItemFiles[ITEM_CATEGORY_COUNT] = {
     "Item\\SpecialItem_TS.cbl",
 };
 constexpr int kArmourSetNameLine = 231;
+constexpr BYTE kOutStrokePrecis = 3;                // OUT_STROKE_PRECIS
+constexpr BYTE kModernVariablePitch = 0x30 | 0x02;  // FF_MODERN | VARIABLE_PITCH
 constexpr size_t kMaterialFileSize = CItemTable::MATERIAL_COUNT * sizeof(D3DMATERIAL7);
 static_assert(kMaterialFileSize == 0x4400);
 
@@ -111,6 +113,16 @@ template <class Table> void LoadFixedTable(const char* gamePath, Table& table)
         for (auto& v : row) r.Read(v);
 }
 
+// The Hangul font of a height and face; every other field 0.
+LOGFONTA FontOf(int height, const char* face)
+{
+    LOGFONTA font{};
+    font.lfHeight = height;
+    font.lfCharSet = HANGUL_CHARSET;
+    std::snprintf(font.lfFaceName, sizeof(font.lfFaceName), "%s", face);
+    return font;
+}
+
 void ReleaseModel(ItemModel& model)
 {
     if (model.m_pTexture && g_pItemServices) g_pItemServices->ReleaseTexture(model.m_pTexture);
@@ -167,9 +179,16 @@ void CItemTable::CreateFonts()
     if (!g_pItemServices) return;
     int height = 0, width = 0;
     std::string face;
-    if (g_pItemServices->GetConfigFont(1, &height, &width, &face))
-        m_pNameFont = g_pItemServices->CreateFont(height, width, face);
-    m_pLabelFont = g_pItemServices->CreateFont(12, 0, "\xB5\xB8\xBF\xF2");  // "돋움"
+    if (g_pItemServices->GetConfigFont(1, &height, &width, &face)) {
+        LOGFONTA name = FontOf(height, face.c_str());
+        name.lfWidth = width;
+        name.lfWeight = FW_NORMAL;
+        name.lfOutPrecision = kOutStrokePrecis;
+        name.lfQuality = NONANTIALIASED_QUALITY;
+        name.lfPitchAndFamily = kModernVariablePitch;
+        m_pNameFont = g_pItemServices->CreateFont(name);
+    }
+    m_pLabelFont = g_pItemServices->CreateFont(FontOf(12, "\xB5\xB8\xBF\xF2"));  // "돋움"
 }
 
 int CItemTable::Load()

@@ -26,8 +26,7 @@ public:
     int m_nReleased = 0;
     std::vector<int> m_Sounds;
     std::vector<std::string> m_Log;
-    std::vector<std::string> m_FontFaces;
-    std::vector<int> m_FontHeights;
+    std::vector<LOGFONTA> m_Fonts;
     int m_nFontsDeleted = 0;
     std::map<int, std::string> m_Lines;
     bool m_bHasFont = true;
@@ -52,11 +51,10 @@ public:
         *face = "Gulim";
         return true;
     }
-    Font CreateFont(int height, int, const std::string& face) override
+    Font CreateFont(const LOGFONTA& font) override
     {
-        m_FontFaces.push_back(face);
-        m_FontHeights.push_back(height);
-        return NewHandle();
+        m_Fonts.push_back(font);
+        return reinterpret_cast<Font>(NewHandle());
     }
     void DeleteFont(Font) override { ++m_nFontsDeleted; }
     std::string GetMessageLine(int line) override

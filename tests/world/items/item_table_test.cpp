@@ -1,7 +1,12 @@
 #include "tests/world/items/item_fixture.h"
 
 #include "shell/app/log.h"
+#include "shell/audio/SoundManager.h"
 #include "shell/config/messagetable.h"
+#include "tests/shell/audio/recordingsoundbackend.h"
+#include "tests/shell/gfx/graphics_fixture.h"
+#include "tools/writers/sound_tbl.h"
+#include "world/items/Item.h"
 
 #include <cstring>
 #include <functional>
@@ -120,12 +125,26 @@ TEST_F(ItemTableTest, SampleDatabaseRoundTrip)
     EXPECT_EQ(m_Table->GetDefence(700, 29), 0 + 58);
     EXPECT_EQ(m_Table->GetDefence(0, 30), 0);
 
-    // The fonts: the configuration's second entry and 12-pixel Dotum.
-    ASSERT_EQ(m_Services.m_FontFaces.size(), 2u);
-    EXPECT_EQ(m_Services.m_FontFaces[0], "Gulim");
-    EXPECT_EQ(m_Services.m_FontHeights[0], 14);
-    EXPECT_EQ(m_Services.m_FontFaces[1], Cp949("돋움"));
-    EXPECT_EQ(m_Services.m_FontHeights[1], 12);
+    // The fonts: the configuration's second entry (normal weight, stroke precision,
+    // non-antialiased, modern variable pitch) and 12-pixel Dotum, both Hangul.
+    ASSERT_EQ(m_Services.m_Fonts.size(), 2u);
+    const LOGFONTA& nameFont = m_Services.m_Fonts[0];
+    EXPECT_STREQ(nameFont.lfFaceName, "Gulim");
+    EXPECT_EQ(nameFont.lfHeight, 14);
+    EXPECT_EQ(nameFont.lfWidth, 6);
+    EXPECT_EQ(nameFont.lfWeight, FW_NORMAL);
+    EXPECT_EQ(nameFont.lfCharSet, HANGUL_CHARSET);
+    EXPECT_EQ(nameFont.lfOutPrecision, 3);
+    EXPECT_EQ(nameFont.lfQuality, NONANTIALIASED_QUALITY);
+    EXPECT_EQ(nameFont.lfPitchAndFamily, 0x32);
+    const LOGFONTA& labelFont = m_Services.m_Fonts[1];
+    EXPECT_STREQ(labelFont.lfFaceName, Cp949("돋움").c_str());
+    EXPECT_EQ(labelFont.lfHeight, 12);
+    EXPECT_EQ(labelFont.lfWidth, 0);
+    EXPECT_EQ(labelFont.lfWeight, 0);
+    EXPECT_EQ(labelFont.lfCharSet, HANGUL_CHARSET);
+    EXPECT_NE(m_Table->GetNameFont(), nullptr);
+    EXPECT_NE(m_Table->GetLabelFont(), nullptr);
 
     // Release gives back every texture and both fonts, once.
     m_Table->Release();
@@ -363,9 +382,59 @@ TEST_F(ItemTableTest, ProgramServicesReadTheMessageTableAndLog)
     EXPECT_EQ(Load(), 1);
     EXPECT_STREQ(m_Table->GetArmourSet(2)->m_szName, Cp949("워리어 2단 방어구").c_str());
     EXPECT_STREQ(m_Table->GetArmourSet(0)->m_szName, "line 231");
-    EXPECT_EQ(m_Table->GetNameFont(), nullptr);  // no configuration, no text layer yet
+    EXPECT_EQ(m_Table->GetNameFont(), nullptr);  // no configuration, so no name font
     std::vector<uint8_t> log;
     ASSERT_TRUE(ReadWholeFile(LOG_FILE_NAME, log));
     EXPECT_NE(std::string(log.begin(), log.end()).find("Material.lst missing\r\n"), std::string::npos);
     g_pMessageTable = previous;
+}
+
+// With the graphics device, the sound manager and a configured font in place, the program's
+// services make real textures and fonts and play the inventory sound through the manager.
+TEST_F(ItemTableTest, ProgramServicesUseTheDeviceTheSoundManagerAndTheTextLayer)
+{
+    GraphicsFixture gfx;
+    ASSERT_TRUE(gfx.Open(EPixelFormat::R5G6B5, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER));
+    CConfig config;
+    std::snprintf(config.m_aFonts[1].szFace, sizeof(config.m_aFonts[1].szFace), "%s", Cp949("굴림").c_str());
+    config.m_aFonts[1].nHeight = 13;
+    config.m_aFonts[1].nWidth = 0;
+    config.m_nFontCount = 2;
+    CConfig* previousConfig = g_pConfig;
+    g_pConfig = &config;
+    CRecordingSoundBackend backend;
+    backend.m_files["Sounds\\Effect31.mp3"] = {0xFF, 0xFB, 0x90, 0x00};
+    SoundTblData sounds;
+    for (int i = 0; i < 40; ++i) sounds.effects.push_back("Effect" + std::to_string(i));
+    CSoundManager manager(nullptr, &backend);
+    manager.Startup();
+    manager.AllocateChannels();
+    ASSERT_EQ(manager.LoadSoundTable(BuildSoundTbl(sounds)), 1);
+    CSoundManager* previousSound = g_pSoundManager;
+    g_pSoundManager = &manager;
+    g_pItemServices = m_pPreviousServices;
+
+    ASSERT_EQ(WriteAndLoad(), 1);
+    EXPECT_NE(m_Table->GetGlowTexture(0), nullptr);
+    EXPECT_NE(m_Table->GetGlowTexture(29), nullptr);
+    EXPECT_NE(m_Table->GetGraphic(0, 0)->m_Main.m_pTexture, nullptr);
+    EXPECT_NE(m_Table->GetGraphic(1, 0)->m_Variants[0].m_pTexture, nullptr);
+    EXPECT_NE(m_Table->GetNameFont(), nullptr);
+    EXPECT_NE(m_Table->GetLabelFont(), nullptr);
+    CItem sword(ItemData{MakeItemCode(ITEM_CAT_WEAPON, 0), 0, 1, 1, 0, 0, 0});
+    sword.PlayInvenSound();
+    ASSERT_EQ(backend.m_plays.size(), 1u);
+    EXPECT_EQ(backend.m_plays[0].name, "Sounds\\Effect31.mp3");
+
+    // Oversized pictures named by a look are not made.
+    EXPECT_EQ(g_pItemServices->CreateTextureFromRle(nullptr, 0, 100000, 4), nullptr);
+
+    // Shutdown deletes the graphics device before the item table, which then lets go of its
+    // textures.
+    gfx.Close();
+    m_Table.reset();
+    g_pItemTable = nullptr;
+    g_pSoundManager = previousSound;
+    g_pConfig = previousConfig;
+    manager.Shutdown();
 }
