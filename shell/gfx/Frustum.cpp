@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3ddevice.h"
+#include "shell/gfx/Camera.h"
 #include "shell/gfx/Graphics.h"
 
 CFrustum* g_pFrustum = nullptr;
@@ -46,23 +47,36 @@ CFrustum::CFrustum()
 void CFrustum::Init()
 {
     IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->m_pDevice : nullptr;
-    D3DMATRIX view, inverse;
-    if (!pDevice || pDevice->GetTransform(D3DTRANSFORMSTATE_VIEW, &view) != D3D_OK ||
-        MatrixInverseAffine(&inverse, &view) != S_OK)
+    D3DMATRIX projection, view;
+    if (!pDevice || pDevice->GetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection) != D3D_OK ||
+        pDevice->GetTransform(D3DTRANSFORMSTATE_VIEW, &view) != D3D_OK)
         return;
-    Init(pDevice, D3DVECTOR{inverse._41, inverse._42, inverse._43});
+    SetCorners(projection);
+    UpdateFromView(view);
+    const D3DVECTOR eye = CameraEye();
+    ComputeFarCorners(eye);
+    BuildPlanes(eye);
+}
+
+D3DVECTOR CFrustum::CameraEye() const
+{
+    return g_pCamera ? g_pCamera->m_vEye : m_vEye;
+}
+
+void CFrustum::SetCorners(const D3DMATRIX& projection)
+{
+    // A projection without a field of view has no corners; the previous ones stay.
+    if (projection._11 == 0.0f || projection._22 == 0.0f) return;
+    const float sx = 1.0f / projection._11, sy = 1.0f / projection._22;
+    Vec3Set(&m_vCornerDirView[CORNER_TOP_LEFT], -sx, sy, 1.0f);
+    Vec3Set(&m_vCornerDirView[CORNER_TOP_RIGHT], sx, sy, 1.0f);
+    Vec3Set(&m_vCornerDirView[CORNER_BOTTOM_LEFT], -sx, -sy, 1.0f);
+    Vec3Set(&m_vCornerDirView[CORNER_BOTTOM_RIGHT], sx, -sy, 1.0f);
 }
 
 void CFrustum::Init(const D3DMATRIX& projection, const D3DMATRIX& view, const D3DVECTOR& cameraEye)
 {
-    // A projection without a field of view has no corners; the previous ones stay.
-    if (projection._11 != 0.0f && projection._22 != 0.0f) {
-        float sx = 1.0f / projection._11, sy = 1.0f / projection._22;
-        Vec3Set(&m_vCornerDirView[CORNER_TOP_LEFT], -sx, sy, 1.0f);
-        Vec3Set(&m_vCornerDirView[CORNER_TOP_RIGHT], sx, sy, 1.0f);
-        Vec3Set(&m_vCornerDirView[CORNER_BOTTOM_LEFT], -sx, -sy, 1.0f);
-        Vec3Set(&m_vCornerDirView[CORNER_BOTTOM_RIGHT], sx, -sy, 1.0f);
-    }
+    SetCorners(projection);
     UpdateFromView(view);
     ComputeFarCorners(cameraEye);
     BuildPlanes(cameraEye);
@@ -75,6 +89,11 @@ void CFrustum::Init(IDirect3DDevice7* pDevice, const D3DVECTOR& cameraEye)
         pDevice->GetTransform(D3DTRANSFORMSTATE_VIEW, &view) != D3D_OK)
         return;
     Init(projection, view, cameraEye);
+}
+
+void CFrustum::UpdateFromView()
+{
+    UpdateFromView(g_pGraphics ? g_pGraphics->m_pDevice : nullptr);
 }
 
 void CFrustum::UpdateFromView(IDirect3DDevice7* pDevice)
@@ -94,6 +113,11 @@ void CFrustum::UpdateFromView(const D3DMATRIX& view)
         Vec3Set(&m_vCornerDirWorld[i], d.x * r._11 + d.y * r._21 + d.z * r._31,
                 d.x * r._12 + d.y * r._22 + d.z * r._32, d.x * r._13 + d.y * r._23 + d.z * r._33);
     }
+}
+
+void CFrustum::Update()
+{
+    Update(CameraEye());
 }
 
 void CFrustum::Update(const D3DVECTOR& cameraEye)

@@ -23,17 +23,19 @@ public:
     CFrustum();
     virtual ~CFrustum() = default;
 
-    // From the graphics device's current transforms, the eye taken from the view (where the camera
-    // put it); nothing without a device.
+    // From the graphics device's current transforms and the camera's eye (without a camera, the
+    // eye the view holds); nothing without a device.
     void Init();
     // The view as the device and the camera hold it: projection and view transforms, camera eye.
     void Init(const D3DMATRIX& projection, const D3DMATRIX& view, const D3DVECTOR& cameraEye);
     // The same from the device's projection and view transforms as last set.
     void Init(IDirect3DDevice7* pDevice, const D3DVECTOR& cameraEye);
-    // A turned or zoomed camera: the corner directions follow the new view.
+    // A turned or zoomed camera: the corner directions follow the device's new view.
+    void UpdateFromView();
     void UpdateFromView(const D3DMATRIX& view);
     void UpdateFromView(IDirect3DDevice7* pDevice);
     // Every world frame: moves the frustum to the camera's eye without turning it.
+    void Update();
     void Update(const D3DVECTOR& cameraEye);
     void ComputeFarCorners(const D3DVECTOR& cameraEye);
     void BuildPlanes(const D3DVECTOR& cameraEye);
@@ -48,6 +50,11 @@ public:
     const D3DVECTOR& GetEye() const { return m_vEye; }
 
 private:
+    // g_pCamera's eye; without a camera the eye of the view last read.
+    D3DVECTOR CameraEye() const;
+    // The view-space corner directions of a projection.
+    void SetCorners(const D3DMATRIX& projection);
+
     FrustumPlane m_Planes[4];
     D3DMATRIX m_matView;
     D3DMATRIX m_matInvView;

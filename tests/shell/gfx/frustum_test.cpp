@@ -1,5 +1,6 @@
 #include "shell/gfx/Frustum.h"
 
+#include "shell/gfx/Camera.h"
 #include "shell/gfx/Graphics.h"
 #include "tests/platform/d3d_fixture.h"
 
@@ -155,4 +156,44 @@ TEST_F(FrustumD3DTest, ReadsTheDeviceTransforms)
     EXPECT_NEAR(made.GetEye().x, 970.0f, 0.05f);
     EXPECT_NEAR(made.GetEye().z, -2390.0f, 0.05f);
     EXPECT_GT(made.GetFarCorner(CFrustum::CORNER_TOP_LEFT).x, 2000.0f);
+}
+
+// The frame's calls without arguments: the device's view and the camera's eye.
+TEST_F(FrustumD3DTest, FollowsTheDeviceViewAndTheCameraEye)
+{
+    D3DMATRIX proj, view;
+    ASSERT_EQ(MatrixPerspective(&proj, 45.0f * 3.1415927f / 180.0f, 0.75f, 10.0f, 3000.0f), S_OK);
+    D3DVECTOR eye{970, 1460, -2390}, target{970, 0, -1000}, up{0, 1, 0};
+    ASSERT_EQ(MatrixLookAt(&view, &eye, &target, &up), S_OK);
+    m_pDev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+    m_pDev->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    CGraphics* previous = g_pGraphics;
+    CCamera* previousCamera = g_pCamera;
+    CGraphics graphics(kW, kH, 16, GF_WINDOWED);
+    graphics.m_pDevice = m_pDev;
+    g_pGraphics = &graphics;
+    CCamera camera;
+    camera.m_vEye = eye;
+    g_pCamera = &camera;
+
+    CFrustum f;
+    const D3DVECTOR far0 = f.GetFarCorner(CFrustum::CORNER_BOTTOM_RIGHT);
+    // The camera moves 500 along x: the frustum follows without turning.
+    camera.m_vEye.x += 500;
+    f.Update();
+    EXPECT_NEAR(f.GetFarCorner(CFrustum::CORNER_BOTTOM_RIGHT).x, far0.x + 500, 0.05f);
+    EXPECT_NEAR(f.GetFarCorner(CFrustum::CORNER_BOTTOM_RIGHT).z, far0.z, 0.05f);
+    // A turn reaches it only through the device's view.
+    D3DVECTOR side{3000, 1460, -2390};
+    ASSERT_EQ(MatrixLookAt(&view, &camera.m_vEye, &side, &up), S_OK);
+    m_pDev->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    f.Update();
+    EXPECT_NEAR(f.GetFarCorner(CFrustum::CORNER_BOTTOM_RIGHT).z, far0.z, 0.05f);
+    f.UpdateFromView();
+    f.Update();
+    EXPECT_LT(f.GetFarCorner(CFrustum::CORNER_BOTTOM_RIGHT).z, far0.z - 1000);
+
+    g_pCamera = previousCamera;
+    g_pGraphics = previous;
+    graphics.m_pDevice = nullptr;
 }

@@ -117,7 +117,7 @@ TEST_F(RenderListTest, MatchesReferenceOrder)
     for (const Placed* p : ref) expected.push_back(p->order);
     EXPECT_EQ(Walk(), expected);
 
-    // The previous links agree with the next links.
+    // The next links end after the entry count.
     int node = list->GetHead(), prevNode = -1;
     for (int i = 0; i < list->GetCount(); ++i) {
         ASSERT_GE(node, 0);
