@@ -61,7 +61,7 @@ bool DrawDebugOverlay()
         g.PrintText(pBack, 10, 180, OVERLAY_PK_TEXT, OVERLAY_TRANSPARENT, "PK Mode");
     if (g_pControlManager) {
         g_pControlManager->RenderEdits();
-        g_pControlManager->m_ChatHistory.Render();
+        if (g_pControlManager->m_pChatHistory) g_pControlManager->m_pChatHistory->Render();
     }
     return true;
 }

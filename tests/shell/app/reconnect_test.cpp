@@ -126,11 +126,12 @@ TEST_F(ReconnectTest, GameServerFailureShowsTheBoxAndEndsTheWait)
     g_nConnectStep = 1;
     EXPECT_EQ(SendMessage(m_hWnd, WM_RECONNECT_REQUEST, 0, 0), 1);
     EXPECT_EQ(g_pCharSelectScene->m_bWaiting, 0);
-    EXPECT_EQ(g_pMessageBox->m_nType, 1);
-    EXPECT_EQ(g_pMessageBox->m_strTitle, MessageLine(153));
-    EXPECT_EQ(g_pMessageBox->m_strText, MessageLine(154));
+    EXPECT_EQ(g_pMessageBox->m_bVisible, 1);
+    EXPECT_EQ(g_pMessageBox->m_nButtonCount, 1);  // an OK box
+    EXPECT_STREQ(g_pMessageBox->m_szTitle, MessageLine(153));
+    EXPECT_STREQ(g_pMessageBox->m_szText, MessageLine(154));
     // The loader made "\n" into CR-LF for the box to break the text there.
-    EXPECT_NE(g_pMessageBox->m_strText.find("\r\n"), std::string::npos);
+    EXPECT_NE(std::strstr(g_pMessageBox->m_szText, "\r\n"), nullptr);
 }
 
 TEST_F(ReconnectTest, StageThreeGivesUpOnTheSixthFailureByDestroyingTheWindow)
