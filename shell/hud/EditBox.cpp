@@ -76,7 +76,7 @@ CEditBox::~CEditBox()
 int CEditBox::Create(void* hInstance, HWND hParent, int nId, WORD wBufferSize, int nMaxLength, int nX, int nY,
                      int nWidth, int nHeight, int nTextX, int nTextY, int bShow)
 {
-    if (wBufferSize < 2) return 0;
+    if (wBufferSize < 2 || !hParent) return 0;
     m_hInstance = hInstance;
     m_hParent = hParent;
     m_nId = nId;

@@ -5,6 +5,7 @@
 
 #include "tools/writers/config_sample.h"
 #include "tools/writers/dat_writer.h"
+#include "tools/writers/hud_images.h"
 #include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
 #include "tools/writers/scn_writer.h"
@@ -45,6 +46,7 @@ constexpr SAMPLEPART kParts[] = {
     {"item database", itemfiles::WriteSampleItemData},
     {"window icon", WriteSampleIcon},
     {"splash and cursor pictures", WriteInterfaceSample},
+    {"message-box and button pictures", WriteHudSample},
     {"sounds", WriteSampleSounds},
     {"scene models", scnfile::WriteSampleSceneModels},
 };
