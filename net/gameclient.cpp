@@ -1,6 +1,7 @@
 #include "net/gameclient.h"
 
 #include "net/loginroad.h"
+#include "net/msgbuilder.h"
 #include "net/msgcatalogue.h"
 #include "net/nethost.h"
 #include "platform/clock.h"
@@ -16,19 +17,26 @@ DT_CGameClient::~DT_CGameClient()
     Close();
 }
 
+int DT_CGameClient::StartWinSock()
+{
+    WSADATA data{};
+    return WSAStartup(0x0202, &data) == 0 ? 1 : 0;
+}
+
 // Waiting on the stop event in short slices instead of one sleep lets a stop end the thread at once
 // (never in the middle of a send) and lets the interval follow the tick count, test clock included.
 constexpr DWORD KEEP_ALIVE_SLICE_MS = 20;
 
-static HANDLE StartKeepAliveThread(HANDLE hStop, DWORD dwInterval, void (*pfnStep)())
+HANDLE DT_CGameClient::StartKeepAliveThread(DWORD dwInterval, int (DT_CGameClient::*pfnSend)(const NetSampledState&))
 {
-    return CreateThread([hStop, dwInterval, pfnStep] {
+    const HANDLE hStop = m_hKeepAliveStop;
+    return CreateThread([this, hStop, dwInterval, pfnSend] {
         DWORD dwLast = GetTickCount();
         while (WaitForSingleObject(hStop, KEEP_ALIVE_SLICE_MS) == WAIT_TIMEOUT) {
             const DWORD dwNow = GetTickCount();
             if (dwNow - dwLast < dwInterval) continue;
             dwLast = dwNow;
-            pfnStep();
+            KeepAliveStep(pfnSend);
         }
     });
 }
@@ -38,9 +46,8 @@ int DT_CGameClient::Start(HWND hWnd)
     if (!Init(hWnd)) return 0;
     if (!m_hKeepAliveStop) m_hKeepAliveStop = CreateEvent(TRUE, FALSE);
     if (m_hKeepAliveStop && !m_hAliveThread) {
-        m_hAliveThread = StartKeepAliveThread(m_hKeepAliveStop, ALIVE_INTERVAL_MS, &AliveThreadStep);
-        m_hCharacterAliveThread =
-            StartKeepAliveThread(m_hKeepAliveStop, CHARACTER_ALIVE_INTERVAL_MS, &CharacterAliveThreadStep);
+        m_hAliveThread = StartKeepAliveThread(ALIVE_INTERVAL_MS, &DT_CGameClient::SendAlive);
+        m_hCharacterAliveThread = StartKeepAliveThread(CHARACTER_ALIVE_INTERVAL_MS, &DT_CGameClient::SendCharacterAlive);
     }
     return 1;
 }
@@ -58,39 +65,47 @@ void DT_CGameClient::StopKeepAliveThreads()
     m_hKeepAliveStop = nullptr;
 }
 
+void DT_CGameClient::KeepAliveStep(int (DT_CGameClient::*pfnSend)(const NetSampledState&))
+{
+    const NetSampledState state = GetSampledState();
+    if (IsConnected() && state.nSceneType == WORLD_SCENE_TYPE) (this->*pfnSend)(state);
+}
+
 void DT_CGameClient::OnReceivePacket(const BYTE* pPayload, int nLength, int, int)
 {
     DispatchServerMessage(pPayload, nLength);
 }
 
-void DT_CGameClient::SampleState()
+NetSampledState DT_CGameClient::ReadState()
 {
     INetHost* pHost = GetNetHost();
-    m_nSceneType = pHost->GetCurrentSceneType();
-    m_bOwnPlayer = pHost->OwnPlayerExists();
-    m_dwOwnPlayerId = pHost->GetOwnPlayerId();
-    m_bTeleportPending = g_pAccountInfo && g_pAccountInfo->m_byPendingTeleport ? 1 : 0;
-    m_dwRequestId = GetRequestId();
+    return {pHost->GetCurrentSceneType(), pHost->OwnPlayerExists(), pHost->GetOwnPlayerId(),
+            g_pAccountInfo && g_pAccountInfo->m_byPendingTeleport ? 1 : 0, GetRequestId()};
+}
+
+void DT_CGameClient::SampleState()
+{
+    const NetSampledState state = ReadState();
+    std::lock_guard<std::mutex> lock(m_sampleLock);
+    m_sampled = state;
 }
 
 NetSampledState DT_CGameClient::GetSampledState() const
 {
-    return {m_nSceneType.load(), m_bOwnPlayer.load(), m_dwOwnPlayerId.load(), m_bTeleportPending.load(),
-            m_dwRequestId.load()};
+    std::lock_guard<std::mutex> lock(m_sampleLock);
+    return m_sampled;
 }
 
-static bool KeepAliveWanted()
+int DT_CGameClient::SendAlive(const NetSampledState& state)
 {
-    return g_pNetClient && g_pNetClient->IsConnected() &&
-           g_pNetClient->GetSampledState().nSceneType == WORLD_SCENE_TYPE;
+    CMsgBuilder msg(TSMSG_ALIVE, state.dwRequestId);
+    return SendPacketNow(msg.Data(), msg.Size());
 }
 
-void AliveThreadStep()
+int DT_CGameClient::SendCharacterAlive(const NetSampledState& state)
 {
-    if (KeepAliveWanted()) SendAliveMsg();
-}
-
-void CharacterAliveThreadStep()
-{
-    if (KeepAliveWanted()) SendCharacterAliveMsg();
+    if (!state.bOwnPlayer || state.bTeleportPending) return 0;
+    CMsgBuilder msg(TSMSG_CHARACTER_ALIVE, state.dwRequestId);
+    msg.U32(state.dwOwnPlayerId);
+    return SendPacketNow(msg.Data(), msg.Size());
 }

@@ -6,6 +6,7 @@
 #include "net/nethost.h"
 #include "net/payloadreader.h"
 #include "platform/clock.h"
+#include "platform/cp949.h"
 #include "platform/winmsg.h"
 #include "shell/app/frameglobals.h"
 #include "shell/app/log.h"
@@ -169,22 +170,12 @@ int SendMigrationJoinGameMsg()
     return SendNow(msg);
 }
 
-// The keep-alive requests go from any thread: they use the state the main thread sampled last.
-int SendAliveMsg()
-{
-    if (!g_pNetClient) return 0;
-    CMsgBuilder msg(TSMSG_ALIVE, g_pNetClient->GetSampledState().dwRequestId);
-    return SendNow(msg);
-}
+// On the main thread (the map builder, the object update): the state as it is now.
+int SendAliveMsg() { return g_pNetClient ? g_pNetClient->SendAlive(DT_CGameClient::ReadState()) : 0; }
 
 int SendCharacterAliveMsg()
 {
-    if (!g_pNetClient) return 0;
-    const NetSampledState state = g_pNetClient->GetSampledState();
-    if (!state.bOwnPlayer || state.bTeleportPending) return 0;
-    CMsgBuilder msg(TSMSG_CHARACTER_ALIVE, state.dwRequestId);
-    msg.U32(state.dwOwnPlayerId);
-    return SendNow(msg);
+    return g_pNetClient ? g_pNetClient->SendCharacterAlive(DT_CGameClient::ReadState()) : 0;
 }
 
 // --- Connections --------------------------------------------------------------------------------
@@ -383,7 +374,8 @@ void Receive_TS_MigrationPermit(const BYTE* pPayload, int nLength)
             return;
         }
         if (account.GetServerGroupState(0) != 1) {
-            pHost->ShowMessageBox(BOX_OK, "접속 에러", "서버군이 오픈되지 않았습니다.\rf\n잠시후 다시 시도해 주십시요.", 3, 0);
+            pHost->ShowMessageBox(BOX_OK, Cp949("접속 에러").c_str(),
+                                  Cp949("서버군이 오픈되지 않았습니다.\rf\n잠시후 다시 시도해 주십시요.").c_str(), 3, 0);
             return;
         }
         account.m_nServerIndex = 0;

@@ -4,6 +4,8 @@
 
 #include "platform/wintypes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -32,13 +34,14 @@ public:
         const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         return Put(b, 4);
     }
-    // A fixed-width text field: at most width - 1 bytes of the text, the rest zero.
-    CMsgBuilder& Name(const char* psz, int nWidth)
+    // A fixed-width text field from a fixed-size name: at most width - 1 bytes of the text, never
+    // read past the source's own size, the rest zero.
+    template <size_t N> CMsgBuilder& Name(const char (&szText)[N], int nWidth)
     {
-        uint8_t* p = Reserve(nWidth);
+        uint8_t* p = nWidth > 0 ? Reserve(nWidth) : nullptr;
         if (!p) return *this;
         std::memset(p, 0, static_cast<size_t>(nWidth));
-        if (psz) std::memcpy(p, psz, strnlen(psz, static_cast<size_t>(nWidth - 1)));
+        std::memcpy(p, szText, strnlen(szText, std::min(N, static_cast<size_t>(nWidth - 1))));
         return *this;
     }
 

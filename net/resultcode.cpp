@@ -4,6 +4,7 @@
 #include "net/nethost.h"
 #include "net/payloadreader.h"
 #include "net/resultcode.h"
+#include "platform/cp949.h"
 #include "shell/config/messagetable.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ std::string FormatResultCode(WORD wCode)
     std::string text = it->pszText;
     const size_t nAt = text.find("%d");
     if (nAt != std::string::npos) text.replace(nAt, 2, std::to_string(wCode));
-    return text;
+    return Cp949(text);
 }
 
 void Receive_TS_ResultCode(const BYTE* pPayload, int nLength)

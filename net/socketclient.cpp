@@ -1,13 +1,22 @@
 #include "net/socketclient.h"
 
 #include "net/nethost.h"
+#include "platform/cp949.h"
 #include "shell/app/log.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <string>
 #include <cstring>
-#include <vector>
+
+namespace {
+
+// The receive's completion routine: the overlapped structure carries the client it belongs to.
+void RecvCompletionRoutine(DWORD dwError, DWORD dwBytes, WSAOVERLAPPED* pOverlapped, DWORD)
+{
+    if (auto* pClient = pOverlapped ? reinterpret_cast<DT_CClientIOCPEx*>(pOverlapped->hEvent) : nullptr)
+        pClient->OnReceiveCompleted(dwError, dwBytes);
+}
+
+}  // namespace
 
 // DT_CSocket -------------------------------------------------------------------------------------
 
@@ -35,7 +44,41 @@ int DT_CSocket::CompactReceiveBuffer()
     return 1;
 }
 
+void DT_CSocket::CloseSocket()
+{
+    const SOCKET hSocket = GetSocket();
+    if (hSocket == INVALID_SOCKET) return;
+    SetSocketLinger(hSocket, TRUE, SOCKET_LINGER_SECONDS);
+    closesocket(hSocket);
+    SetSocket(INVALID_SOCKET);
+    ResetState();
+}
+
+int DT_CSocket::AsyncSelect(HWND hWnd, UINT nMsg, long lEvents)
+{
+    const SOCKET hSocket = GetSocket();
+    if (hSocket == INVALID_SOCKET) return 0;
+    return WSAAsyncSelect(hSocket, hWnd, nMsg, lEvents) == 0 ? 1 : 0;
+}
+
+int DT_CSocket::PostReceive(LPWSAOVERLAPPED_COMPLETION_ROUTINE pfnRoutine)
+{
+    m_RecvBuf.buf = reinterpret_cast<char*>(m_abyReceive + m_dwFill);
+    m_RecvBuf.len = static_cast<uint32_t>(GetReceiveRoom());
+    m_dwRecvFlags = 0;
+    m_RecvOverlapped = WSAOVERLAPPED{};
+    m_RecvOverlapped.hEvent = reinterpret_cast<HANDLE>(m_pCompletionClient);
+    if (WSARecv(GetSocket(), &m_RecvBuf, 1, &m_dwReceived, &m_dwRecvFlags, &m_RecvOverlapped, pfnRoutine) == 0)
+        return 1;
+    const int nError = WSAGetLastError();
+    if (nError == WSA_IO_PENDING) return 1;
+    m_nLastError = nError;
+    return 0;
+}
+
 // DT_COverlappedSocket ---------------------------------------------------------------------------
+
+DT_COverlappedSocket::~DT_COverlappedSocket() { CloseSocket(); }
 
 void DT_COverlappedSocket::ResetState()
 {
@@ -47,9 +90,34 @@ void DT_COverlappedSocket::ResetState()
     m_pReceivePacket = nullptr;
 }
 
+int DT_COverlappedSocket::SendPacket(DT_CPacket* pPacket)
+{
+    if (GetSocket() == INVALID_SOCKET) return -2;
+    if (!m_bSendReady) return -1;
+    return PostSend(pPacket);
+}
+
+int DT_COverlappedSocket::PostSend(DT_CPacket* pPacket)
+{
+    m_pSendInFlight = pPacket;
+    m_bSendReady = 0;
+    m_SendBuf.buf = reinterpret_cast<char*>(pPacket->m_abyData);
+    m_SendBuf.len = pPacket->m_dwFilled;
+    m_SendOverlapped = WSAOVERLAPPED{};
+    m_dwSent = 0;
+    if (WSASend(GetSocket(), &m_SendBuf, 1, &m_dwSent, 0, &m_SendOverlapped, nullptr) == 0) {
+        m_bSendReady = 1;
+        return 1;
+    }
+    const int nError = WSAGetLastError();
+    if (nError == WSA_IO_PENDING) return 1;
+    m_nLastError = nError;
+    return 0;
+}
+
 // DT_CClientIOCPEx: pools, framing and pumps ------------------------------------------------------
 
-DT_CClientIOCPEx::DT_CClientIOCPEx() = default;
+DT_CClientIOCPEx::DT_CClientIOCPEx() { m_pCompletionClient = this; }
 
 int DT_CClientIOCPEx::Init(HWND hWnd)
 {
@@ -83,10 +151,12 @@ int DT_CClientIOCPEx::OnReceived(int /*n*/)
             m_bReceiveStalled = GetUnread() != 0;
             return 1;
         }
+        m_bReceiveStalled = 0;
         const int nResult = m_pReceivePacket->Parse(*this);
         switch (nResult) {
-        case PARSE_COMPLETE:
-            m_pReceivePacket->m_anSocket[0] = m_pReceivePacket->m_anSocket[1] = m_nSocket;
+        case PARSE_COMPLETE: {
+            const SOCKET hSocket = GetSocket();
+            m_pReceivePacket->m_anSocket[0] = m_pReceivePacket->m_anSocket[1] = hSocket;
             m_ReceivePool.Queue(m_pReceivePacket->m_nPoolIndex);
             m_pReceivePacket = nullptr;
             if (m_dwReadPos == m_dwFill) {
@@ -95,6 +165,7 @@ int DT_CClientIOCPEx::OnReceived(int /*n*/)
             }
             ++m_nFrameCount;
             break;
+        }
         case PARSE_PARTIAL:
             m_bTakeNewBuffer = 0;
             ClearReceivePositions();
@@ -119,7 +190,7 @@ int DT_CClientIOCPEx::OnReceived(int /*n*/)
 int DT_CClientIOCPEx::DeliverReceived(const void* pBytes, int n)
 {
     const int nTake = std::clamp(n, 0, GetReceiveRoom());
-    if (nTake) std::memcpy(GetReceiveTail(), pBytes, static_cast<size_t>(nTake));
+    if (nTake) std::memcpy(m_abyReceive + m_dwFill, pBytes, static_cast<size_t>(nTake));
     m_dwFill += static_cast<DWORD>(nTake);
     return OnReceived(nTake);
 }
@@ -129,7 +200,8 @@ int DT_CClientIOCPEx::PostPacket(const void* pPayload, int nLength, BOOL bWipeAf
     const int nIndex = m_SendPool.TakeFree();
     DT_CPacket* pPacket = m_SendPool.Get(nIndex);
     if (!pPacket) return 0;
-    if (!pPacket->Build(m_nSocket, m_nSocket, pPayload, nLength, nIndex)) {
+    const SOCKET hSocket = GetSocket();
+    if (!pPacket->Build(hSocket, hSocket, pPayload, nLength, nIndex)) {
         m_SendPool.Recycle(pPacket);
         return 0;
     }
@@ -147,6 +219,8 @@ int DT_CClientIOCPEx::SendPacketNow(const void* pPayload, int nLength)
 int DT_CClientIOCPEx::ProcessReceived()
 {
     OnBeforeDrain();
+    // Taken before the drain: every frame that came in before the session ended is handled first.
+    const BOOL bSessionLost = m_bSessionLost.exchange(0);
     while (DT_CPacket* pPacket = m_ReceivePool.PopQueued()) {
         int nLength = 0;
         const BYTE* pPayload = pPacket->GetPayload(&nLength);
@@ -158,10 +232,11 @@ int DT_CClientIOCPEx::ProcessReceived()
         }
         m_ReceivePool.Recycle(pPacket);
     }
-    // A freed buffer lets a stalled receive go on.
-    if (m_bReceiveStalled.exchange(0) && m_hStartReceive) SetEvent(m_hStartReceive);
-    if (m_bSessionLost.exchange(0) && IsConnected()) {
-        GetNetHost()->ShowMessageBox(1, "접속 끊김", "서버와의 접속이 끊겼습니다.", 2, 0);
+    // Freed buffers let a stalled receive go on.
+    if (m_bReceiveStalled && m_hStartReceive) SetEvent(m_hStartReceive);
+    // A handler may have closed the connection meanwhile: that close shows nothing.
+    if (bSessionLost && IsConnected()) {
+        GetNetHost()->ShowMessageBox(1, Cp949("접속 끊김").c_str(), Cp949("서버와의 접속이 끊겼습니다.").c_str(), 2, 0);
         CAutoLock lock(m_csSend);
         CloseSocket();
     }
@@ -180,14 +255,6 @@ void DT_CClientIOCPEx::DrainSendQueue()
 
 // Connect, notice and close ------------------------------------------------------------------------
 
-void DT_CSocket::CloseSocket()
-{
-    if (m_nSocket == SOCKET_NONE) return;
-    SocketClose(m_nSocket);
-    m_nSocket = SOCKET_NONE;
-    ResetState();
-}
-
 DT_CClientIOCPEx::~DT_CClientIOCPEx()
 {
     if (IsConnected()) Close();
@@ -198,48 +265,49 @@ DT_CClientIOCPEx::~DT_CClientIOCPEx()
 int DT_CClientIOCPEx::CreateSocket()
 {
     // A socket left by an unanswered connect belongs to no connection any more.
-    if (m_nSocket != SOCKET_NONE) {
+    if (GetSocket() != INVALID_SOCKET) {
         CAutoLock lock(m_csSend);
         CloseSocket();
     }
-    const int nSocket = SocketCreate();
-    if (nSocket == SOCKET_NONE) return 0;
-    SetSocket(nSocket);
+    const SOCKET hSocket = WSASocketA(AF_INET, SOCK_STREAM, 0, nullptr, 0, WSA_FLAG_OVERLAPPED);
+    if (hSocket == INVALID_SOCKET) return 0;
+    SetSocket(hSocket);
+    if (SetSocketLinger(hSocket, TRUE, SOCKET_LINGER_SECONDS) != 0 || SetSocketNoDelay(hSocket, FALSE) != 0 ||
+        !AsyncSelect(m_hWnd, WM_SOCKET_NOTIFY, FD_CONNECT)) {
+        CAutoLock lock(m_csSend);
+        CloseSocket();
+        return 0;
+    }
     return 1;
 }
 
 int DT_CClientIOCPEx::Connect(const char* pszAddress, int nPort)
 {
     if (IsConnected()) return 0;
+    // Dotted IPv4 only: the server table and the server messages carry nothing else.
+    in_addr address{};
+    if (!pszAddress || inet_pton(AF_INET, pszAddress, &address) != 1 || nPort <= 0 || nPort > 0xFFFF) return 0;
     if (!CreateSocket()) return 0;
-    bool bOk = false;
-    const DWORD dwAddress = ParseIPv4(pszAddress, &bOk);
-    if (!bOk || nPort <= 0 || nPort > 0xFFFF) {
-        CAutoLock lock(m_csSend);
-        CloseSocket();
-        return 0;
-    }
-    m_dwAddress = dwAddress;
+    m_dwAddress = address.s_addr;
     m_wPort = static_cast<WORD>(nPort);
-    const int nSocket = m_nSocket;
-    const int nError = SocketConnect(nSocket, dwAddress, m_wPort, [nSocket](int nResult) {
-        GetNetHost()->PostWindowMessage(WM_SOCKET_NOTIFY, static_cast<WPARAM>(nSocket),
-                                        static_cast<LPARAM>(FD_CONNECT_EVENT | (static_cast<DWORD>(nResult & 0xFFFF) << 16)));
-    });
-    if (nError) {
-        WriteLog(nullptr, 1, "서버와의 접속 시도에 실패하였습니다. 서버를 확인하여 주십시오! (GetLastError():%d)\n", nError);
-        CAutoLock lock(m_csSend);
-        CloseSocket();
-        return 0;
-    }
-    return 1;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = m_dwAddress;
+    sa.sin_port = htons(m_wPort);
+    if (WSAConnect(GetSocket(), reinterpret_cast<const sockaddr*>(&sa), sizeof(sa)) == 0) return 1;
+    const int nError = WSAGetLastError();
+    if (nError == WSAEWOULDBLOCK) return 1;
+    WriteLog(nullptr, 1, "%s",
+             Cp949("서버와의 접속 시도에 실패하였습니다. 서버를 확인하여 주십시오! (GetLastError():" +
+                   std::to_string(nError) + ")\n").c_str());
+    CAutoLock lock(m_csSend);
+    CloseSocket();
+    return 0;
 }
 
 int DT_CClientIOCPEx::OnSocketEvent(HWND, LPARAM lParam)
 {
-    const WORD wEvent = static_cast<WORD>(lParam & 0xFFFF);
-    const WORD wError = static_cast<WORD>((lParam >> 16) & 0xFFFF);
-    if (wError) {
+    if (WSAGETSELECTERROR(lParam)) {
         {
             CAutoLock lock(m_csSend);
             CloseSocket();
@@ -247,18 +315,26 @@ int DT_CClientIOCPEx::OnSocketEvent(HWND, LPARAM lParam)
         GetNetHost()->PostWindowMessage(WM_RECONNECT, 0, 0);
         return 0;
     }
-    if (wEvent != FD_CONNECT_EVENT) return 1;
-    if (IsConnected() || m_nSocket == SOCKET_NONE) return 0;
+    if (WSAGETSELECTEVENT(lParam) != FD_CONNECT) return 1;
+    // A notice left over from a socket already closed starts nothing.
+    if (IsConnected() || GetSocket() == INVALID_SOCKET) return 0;
     ClearReceivePositions();
     m_bSessionLost = 0;
     m_bReceiveStalled = 0;
+    m_bReceivePosted = 0;
+    m_bReceiveEnded = 0;
     m_hThreadEnded = CreateEvent(TRUE, FALSE);
     m_hStartReceive = CreateEvent(TRUE, FALSE);
     m_hStop = CreateEvent(TRUE, FALSE);
-    StartIoThread();
+    if (!m_hThreadEnded || !m_hStartReceive || !m_hStop || !StartIoThread()) {
+        CloseEvents();
+        CAutoLock lock(m_csSend);
+        CloseSocket();
+        return 0;
+    }
     m_bConnected = 1;
     SetEvent(m_hStartReceive);
-    SocketCancelNotice(m_nSocket);
+    if (!AsyncSelect(m_hWnd, 0, 0)) WriteLog(nullptr, 1, "%s", Cp949("## AsyncSocket 해제를 실패하였습니다.!! \n##").c_str());
     return 1;
 }
 
@@ -268,10 +344,10 @@ int DT_CClientIOCPEx::Close()
     m_bConnected = 0;
     if (m_hStop) SetEvent(m_hStop);
     if (m_hIoThread) {
-        if (WaitForSingleObject(m_hThreadEnded, CLOSE_WAIT_MS) != WAIT_OBJECT_0) {
-            // A thread that did not stop in time must still be gone before its state is freed.
-            SocketShutdown(m_nSocket);
-        }
+        // The thread only ever waits on its events and the socket, so the stop reaches it; one that
+        // is late is still waited for, never left running on the state freed below.
+        if (WaitForSingleObject(m_hThreadEnded, CLOSE_WAIT_MS) != WAIT_OBJECT_0)
+            WriteLog(nullptr, 1, "I/O thread did not stop within %u ms\n", unsigned(CLOSE_WAIT_MS));
         WaitForSingleObject(m_hIoThread, INFINITE);
         CloseHandle(m_hIoThread);
         m_hIoThread = nullptr;
@@ -282,12 +358,18 @@ int DT_CClientIOCPEx::Close()
         DrainReceiveQueue();
         DrainSendQueue();
     }
+    CloseEvents();
+    m_bSessionLost = 0;  // a close of our own shows no disconnect box
+    m_bReceiveStalled = 0;
+    return 1;
+}
+
+void DT_CClientIOCPEx::CloseEvents()
+{
     for (HANDLE* ph : {&m_hThreadEnded, &m_hStartReceive, &m_hStop}) {
         if (*ph) CloseHandle(*ph);
         *ph = nullptr;
     }
-    m_bSessionLost = 0;  // a close of our own shows no disconnect box
-    return 1;
 }
 
 // I/O thread ------------------------------------------------------------------------------------
@@ -298,54 +380,48 @@ int DT_CClientIOCPEx::StartIoThread()
     return m_hIoThread ? 1 : 0;
 }
 
-void DT_CClientIOCPEx::ReportSessionLost()
+void DT_CClientIOCPEx::OnReceiveCompleted(DWORD dwError, DWORD dwBytes)
 {
-    if (IsConnected()) m_bSessionLost = 1;
-}
-
-void DT_CClientIOCPEx::OnReceiveCompleted(int nError, int nBytes)
-{
-    if (nBytes <= 0) {
-        // An orderly close, a reset or any other receive error ends the session visibly.
-        m_nLastError = nError;
-        ReportSessionLost();
+    m_bReceivePosted = 0;
+    if (dwBytes == 0) {
+        // An orderly close, a reset or any other receive error ends the session visibly; the main
+        // thread shows the box and closes the socket under the send lock.
+        m_nLastError = static_cast<int>(dwError);
+        m_bReceiveEnded = 1;
+        if (IsConnected()) m_bSessionLost = 1;
         return;
     }
-    m_dwFill += static_cast<DWORD>(nBytes);
-    OnReceived(nBytes);
+    m_dwFill += dwBytes;
+    OnReceived(static_cast<int>(dwBytes));
+}
+
+int DT_CClientIOCPEx::ContinueReceiving()
+{
+    if (m_bReceivePosted) return 1;
+    // Bytes that wait for a receive buffer are cut first; while none is free no receive is posted.
+    if (m_bReceiveStalled) OnReceived(0);
+    if (m_bReceiveStalled) return 1;
+    if (GetReceiveRoom() <= 0) return 1;
+    if (!PostReceive(&RecvCompletionRoutine)) return 0;
+    m_bReceivePosted = 1;
+    return 1;
 }
 
 void DT_CClientIOCPEx::RunIONotification()
 {
-    constexpr DWORD STALL_RETRY_MS = 20;
-    const HANDLE ahWait[2] = {m_hStop, m_hStartReceive};
-    const DWORD dwFirst = WaitForMultipleObjects(2, ahWait, FALSE, INFINITE);
-    if (dwFirst == WAIT_OBJECT_0 + 1 && !m_bSessionLost) {
-        ResetEvent(m_hStartReceive);
-        const int anEvents[2] = {EventFd(m_hStop), EventFd(m_hStartReceive)};
-        for (;;) {
-            if (GetReceiveRoom() <= 0) {
-                // The buffer is full of bytes that wait for a free receive buffer: never ask for a
-                // zero-byte receive (it would read as a close); retry the cut when buffers come back.
-                if (GetUnread()) OnReceived(0);
-                if (GetReceiveRoom() <= 0) {
-                    m_bReceiveStalled = 1;
-                    if (WaitForMultipleObjects(2, ahWait, FALSE, STALL_RETRY_MS) == WAIT_OBJECT_0) break;
-                    ResetEvent(m_hStartReceive);
-                    continue;
-                }
-            }
-            const int nReady = SocketWaitReadable(m_nSocket, anEvents, 2);
-            if (nReady == 1 || nReady < 0) break;
-            if (nReady == 2) {
-                ResetEvent(m_hStartReceive);
-                if (GetUnread()) OnReceived(0);
-                continue;
-            }
-            const int n = SocketReceive(m_nSocket, GetReceiveTail(), static_cast<size_t>(GetReceiveRoom()));
-            if (n == -EAGAIN || n == -EWOULDBLOCK) continue;
-            OnReceiveCompleted(n < 0 ? -n : 0, n > 0 ? n : 0);
-            if (n <= 0) break;
+    const HANDLE ahEvents[2] = {m_hStartReceive, m_hStop};
+    for (;;) {
+        const DWORD dwResult = WSAWaitForMultipleEvents(2, ahEvents, FALSE, WSA_INFINITE, TRUE);
+        if (dwResult == WSA_WAIT_IO_COMPLETION) {
+            if (m_bReceiveEnded || !ContinueReceiving()) break;
+        } else if (dwResult == WSA_WAIT_EVENT_0) {
+            ResetEvent(m_hStartReceive);
+            if (!ContinueReceiving()) break;
+        } else if (dwResult == WSA_WAIT_EVENT_0 + 1) {
+            ResetEvent(m_hStop);
+            break;
+        } else if (dwResult == WSA_WAIT_FAILED) {
+            break;
         }
     }
     SetEvent(m_hThreadEnded);
@@ -353,39 +429,16 @@ void DT_CClientIOCPEx::RunIONotification()
 
 // Send pump ---------------------------------------------------------------------------------------
 
-int DT_COverlappedSocket::SendPacket(DT_CPacket* pPacket)
-{
-    if (m_nSocket == SOCKET_NONE) return -2;
-    if (!m_bSendReady) return -1;
-    return PostSend(pPacket);
-}
-
-int DT_COverlappedSocket::PostSend(DT_CPacket* pPacket)
-{
-    m_pSendInFlight = pPacket;
-    m_bSendReady = 0;
-    m_SendState = SocketSendState{pPacket->m_abyData, pPacket->m_dwFilled, 0};
-    int nError = 0;
-    switch (SocketSend(m_nSocket, m_SendState, &nError)) {
-    case SEND_DONE:
-        m_bSendReady = 1;
-        return 1;
-    case SEND_PENDING:
-        return 1;
-    default:
-        m_nLastError = nError;
-        return 0;
-    }
-}
-
 int DT_CClientIOCPEx::FlushSend()
 {
     CAutoLock lock(m_csSend);
     if (m_pSendInFlight) {
-        int nError = 0;
-        const SocketSendResult eResult =
-            m_nSocket == SOCKET_NONE ? SEND_FAILED : SocketSend(m_nSocket, m_SendState, &nError);
-        if (eResult == SEND_PENDING) return 1;
+        const SOCKET hSocket = GetSocket();
+        DWORD dwBytes = 0, dwFlags = 0;
+        if (hSocket != INVALID_SOCKET &&
+            !WSAGetOverlappedResult(hSocket, &m_SendOverlapped, &dwBytes, FALSE, &dwFlags) &&
+            WSAGetLastError() == WSA_IO_INCOMPLETE)
+            return 1;  // still on its way: the queue waits behind it
         m_SendPool.Recycle(m_pSendInFlight);
         m_pSendInFlight = nullptr;
         m_bSendReady = 1;

@@ -1,10 +1,11 @@
 #pragma once
-// The socket client chain: DT_CSocket (the socket and the receive byte buffer), DT_COverlappedSocket
-// (the send state), DT_CClientIOCPEx (window notices, the I/O thread, the packet pools and pumps).
-// DT_CGameClient (net/gameclient.h) adds the dispatcher and the keep-alive threads.
+// The socket client chain: DT_CSocket (the overlapped socket and the receive byte buffer),
+// DT_COverlappedSocket (the send state), DT_CClientIOCPEx (window notices, the I/O thread, the
+// packet pools and pumps). DT_CGameClient (net/gameclient.h) adds the dispatcher and the keep-alive
+// threads.
 
 #include "net/packet.h"
-#include "net/socketio.h"
+#include "platform/socket.h"
 #include "platform/sync.h"
 #include "platform/wintypes.h"
 
@@ -18,6 +19,9 @@ constexpr int RECEIVE_BUFFER_SIZE = 40000;
 constexpr int SEND_POOL_SIZE = 300;
 constexpr int RECEIVE_POOL_SIZE = 1000;
 constexpr DWORD CLOSE_WAIT_MS = 3000;
+constexpr int SOCKET_LINGER_SECONDS = 1000;
+
+class DT_CClientIOCPEx;
 
 class DT_CSocket {
 public:
@@ -26,12 +30,15 @@ public:
     DT_CSocket(const DT_CSocket&) = delete;
     DT_CSocket& operator=(const DT_CSocket&) = delete;
 
-    virtual int GetSocket() const { return m_nSocket; }
-    virtual void SetSocket(int nSocket) { m_nSocket = nSocket; }
+    virtual SOCKET GetSocket() const { return m_hSocket.load(); }
+    virtual void SetSocket(SOCKET hSocket) { m_hSocket = hSocket; }
     virtual void OnPacketNoSocket(const BYTE*, int, int, int) {}
     virtual void OnReceivePacket(const BYTE*, int, int, int) {}
 
     void CloseSocket();
+    int AsyncSelect(HWND hWnd, UINT nMsg, long lEvents);
+    // Posts the one receive into the buffer behind the fill; 1 posted, 0 failed.
+    int PostReceive(LPWSAOVERLAPPED_COMPLETION_ROUTINE pfnRoutine);
     // A pointer at the read position; the position moves n bytes on, never past the fill.
     const BYTE* ReadReceived(int n);
     int CompactReceiveBuffer();
@@ -40,28 +47,42 @@ public:
     DWORD GetFill() const { return m_dwFill; }
     // Room a receive may ask for (39999 - fill).
     int GetReceiveRoom() const { return RECEIVE_BUFFER_SIZE - 1 - static_cast<int>(m_dwFill); }
-    BYTE* GetReceiveTail() { return m_abyReceive + m_dwFill; }
     BOOL IsConnected() const { return m_bConnected.load(); }
+    int GetLastError() const { return m_nLastError.load(); }
 
 protected:
     virtual void ResetState() {}
-    void ClearReceivePositions() { m_dwReadPos = m_dwFill = 0; m_nFrameCount = 0; }
+    void ClearReceivePositions()
+    {
+        m_dwReadPos = m_dwFill = 0;
+        m_nFrameCount = 0;
+    }
 
-    int m_nSocket = -1;
+    // Read by the keep-alive threads as the socket copies of their frames.
+    std::atomic<SOCKET> m_hSocket{INVALID_SOCKET};
+    WSABUF m_RecvBuf{};
+    WSAOVERLAPPED m_RecvOverlapped{};
+    DWORD m_dwReceived = 0;
+    DWORD m_dwRecvFlags = 0;
+    // The client the receive completion routine works on (kept in the overlapped structure too).
+    DT_CClientIOCPEx* m_pCompletionClient = nullptr;
     int m_nFrameCount = 0;
     WORD m_wPort = 0;
     DWORD m_dwAddress = 0;
     DWORD m_dwReadPos = 0;
     DWORD m_dwFill = 0;
     BYTE m_abyReceive[RECEIVE_BUFFER_SIZE];
-    SocketSendState m_SendState;
+    WSABUF m_SendBuf{};
+    WSAOVERLAPPED m_SendOverlapped{};
+    DWORD m_dwSent = 0;
     // Read by the I/O and keep-alive threads without the send lock.
     std::atomic<BOOL> m_bConnected{0};
-    int m_nLastError = 0;
+    std::atomic<int> m_nLastError{0};
 };
 
 class DT_COverlappedSocket : public DT_CSocket {
 public:
+    ~DT_COverlappedSocket() override;
     int SendPacket(DT_CPacket* pPacket);
 
 protected:
@@ -96,6 +117,8 @@ public:
     int OnReceived(int n);
     // Copies bytes behind the fill as a receive would and cuts them (the framing without a socket).
     int DeliverReceived(const void* pBytes, int n);
+    // The receive's completion, on the I/O thread inside its alertable wait.
+    void OnReceiveCompleted(DWORD dwError, DWORD dwBytes);
 
     DT_CPacketPool& GetSendPool() { return m_SendPool; }
     DT_CPacketPool& GetReceivePool() { return m_ReceivePool; }
@@ -110,8 +133,9 @@ protected:
     int CreateSocket();
     int StartIoThread();
     void RunIONotification();
-    void OnReceiveCompleted(int nError, int nBytes);
-    void ReportSessionLost();
+    // Posts the next receive unless the bytes already received wait for a free receive buffer.
+    int ContinueReceiving();
+    void CloseEvents();
 
     HWND m_hWnd = nullptr;
     HANDLE m_hThreadEnded = nullptr;
@@ -121,8 +145,13 @@ protected:
     DT_CPacketPool m_SendPool;
     DT_CPacketPool m_ReceivePool;
     CCriticalSection m_csSend;
+    // I/O thread only: a receive is posted and not completed yet.
+    BOOL m_bReceivePosted = 0;
+    // I/O thread only: the session ended under it (peer close or receive error).
+    BOOL m_bReceiveEnded = 0;
     // Set by the I/O thread when the session ended under it; the receive drain shows the box.
     std::atomic<BOOL> m_bSessionLost{0};
-    // Set by the I/O thread while received bytes wait for a free receive buffer.
+    // Set by the I/O thread while received bytes wait for a free receive buffer; no receive is
+    // posted then (a full byte buffer would ask for zero bytes, which reads as a close).
     std::atomic<BOOL> m_bReceiveStalled{0};
 };

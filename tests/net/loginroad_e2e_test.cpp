@@ -5,6 +5,7 @@
 #include "net/loginroad.h"
 #include "net/msgcatalogue.h"
 #include "platform/bytereader.h"
+#include "platform/cp949.h"
 #include "tests/net/netbytes.h"
 #include "tests/net/nettesthost.h"
 #include "tests/net/testserverprocess.h"
@@ -48,7 +49,7 @@ struct Road {
     explicit Road(std::vector<std::string> args, const char* pszPassword = "secret1") : server(std::move(args))
     {
         g_pNetClient = &client;
-        client.Start(nullptr);
+        client.Start(host.Window());
         host.m_nLoginPort = server.LoginPort();
         host.m_nWorldPort = server.WorldPort();
         host.AddServer("127.0.0.1");
@@ -213,7 +214,7 @@ TEST(LogInRoadEndToEnd, EachRefusalProducesItsBox)
          }},
         {"server group closed", {"--account", "demo:secret1", "--group-closed"}, "secret1",
          [](Road& r) {
-             return r.host.m_boxes.size() == 1 && r.host.m_boxes[0].title == "접속 에러" && r.host.m_boxes[0].nId1 == 3;
+             return r.host.m_boxes.size() == 1 && r.host.m_boxes[0].title == Cp949("접속 에러") && r.host.m_boxes[0].nId1 == 3;
          }},
     };
     for (const Case& tc : cases) {

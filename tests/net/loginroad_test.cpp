@@ -2,6 +2,7 @@
 
 #include "net/loginroad.h"
 #include "net/msgcatalogue.h"
+#include "platform/cp949.h"
 #include "platform/winmsg.h"
 #include "tests/net/loopback.h"
 
@@ -317,8 +318,8 @@ TEST(LogInRoad, FirstPermitChecksTheServerGroup)
             continue;
         }
         ASSERT_EQ(c.host.m_boxes.size(), 1u);
-        EXPECT_EQ(c.host.m_boxes[0].title, "접속 에러");
-        EXPECT_EQ(c.host.m_boxes[0].text, "서버군이 오픈되지 않았습니다.\rf\n잠시후 다시 시도해 주십시요.");
+        EXPECT_EQ(c.host.m_boxes[0].title, Cp949("접속 에러"));
+        EXPECT_EQ(c.host.m_boxes[0].text, Cp949("서버군이 오픈되지 않았습니다.\rf\n잠시후 다시 시도해 주십시요."));
         EXPECT_EQ(c.host.m_boxes[0].nId1, 3);
     }
 }

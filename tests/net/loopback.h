@@ -17,11 +17,13 @@
 
 class CLoopbackPeer {
 public:
-    CLoopbackPeer()
+    // A receive buffer set here holds from the handshake on, so the window never grows past it.
+    explicit CLoopbackPeer(int nReceiveBuffer = 0)
     {
         m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int one = 1;
         setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        if (nReceiveBuffer) setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &nReceiveBuffer, sizeof(nReceiveBuffer));
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -44,7 +46,6 @@ public:
         m_client = accept(m_listen, nullptr, nullptr);
         return m_client >= 0;
     }
-    void SetReceiveBuffer(int bytes) { setsockopt(m_client, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)); }
     bool Send(const Bytes& b) { return write(m_client, b.data(), b.size()) == ssize_t(b.size()); }
     // Reads exactly n bytes (or fewer when the time is up).
     Bytes Read(size_t n, int ms = 3000)
@@ -99,10 +100,10 @@ struct ConnectedClient {
     CLoopbackPeer peer;
     DT_CGameClient client;
     bool ok = false;
-    ConnectedClient()
+    explicit ConnectedClient(int nPeerReceiveBuffer = 0) : peer(nPeerReceiveBuffer)
     {
         g_pNetClient = &client;
-        client.Start(nullptr);
+        client.Start(host.Window());
         ok = client.Connect("127.0.0.1", peer.Port()) && DeliverConnectNotice(host, client) && peer.Accept() &&
              client.IsConnected();
     }

@@ -1,13 +1,16 @@
 #pragma once
 // The protocol tests' surroundings: a recording INetHost (boxes, posted window messages, scene
 // changes, chat lines, connect stages) and an environment with the account state, the
-// configuration and a message table whose line n reads "L<n>".
+// configuration and a message table whose line n reads "L<n>". Socket tests also get a window:
+// the sockets post their connect notices to it, and WaitPosted takes them off its queue.
 
 #include "net/nethost.h"
+#include "platform/window.h"
 #include "shell/config/accountinfo.h"
 #include "shell/config/config.h"
 #include "shell/config/messagetable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,6 +53,7 @@ public:
     }
     ~CTestNetHost() override
     {
+        if (m_hWnd) DestroyWindow(m_hWnd);
         SetNetHost(nullptr);
         g_pAccountInfo = nullptr;
         g_pConfig = nullptr;
@@ -95,14 +99,34 @@ public:
     int GetLoginServerPort() override { return m_nLoginPort; }
     int GetWorldServerPort() override { return m_nWorldPort; }
 
-    // Waits until a message was posted (or the time is up) and takes it.
+    // The window the client is started with (made on first use).
+    HWND Window()
+    {
+        if (!m_hWnd) {
+            WNDCLASSEX wc{sizeof(WNDCLASSEX), 0, DefWindowProc, "QuelmarNetTest", nullptr};
+            RegisterClassEx(&wc);
+            m_hWnd = CreateWindowEx(0, "QuelmarNetTest", "", WS_POPUP, 0, 0, 1024, 768, nullptr, 0, nullptr);
+        }
+        return m_hWnd;
+    }
+    // Waits until a message was posted, through the host or to the window (or the time is up), and
+    // takes it.
     bool WaitPosted(PostedMessage& out, int nMs = 3000)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_cv.wait_for(lock, std::chrono::milliseconds(nMs), [&] { return !m_posted.empty(); })) return false;
-        out = m_posted.front();
-        m_posted.pop_front();
-        return true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
+        for (;;) {
+            MSG msg{};
+            while (m_hWnd && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                if (msg.hwnd == m_hWnd) PostWindowMessage(msg.message, msg.wParam, msg.lParam);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto step = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(2));
+            if (m_cv.wait_until(lock, step, [&] { return !m_posted.empty(); })) {
+                out = m_posted.front();
+                m_posted.pop_front();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= until) return false;
+        }
     }
 
     int m_nSceneType = 0;
@@ -120,6 +144,7 @@ private:
     std::unique_ptr<CAccountInfo> m_pAccount;
     std::unique_ptr<CConfig> m_pConfig;
     CMessageTable m_table;
+    HWND m_hWnd = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<PostedMessage> m_posted;

@@ -2,6 +2,7 @@
 
 #include "net/msgcatalogue.h"
 #include "net/resultcode.h"
+#include "platform/cp949.h"
 #include "tests/net/netbytes.h"
 #include "tests/net/nettesthost.h"
 
@@ -43,9 +44,9 @@ TEST(ResultCode, CodesBecomeChatLinesOrNothing)
             continue;
         }
         ASSERT_EQ(host.m_chat.size(), 1u);
-        EXPECT_EQ(host.m_chat[0].first, c.text);
+        EXPECT_EQ(host.m_chat[0].first, Cp949(c.text));
         EXPECT_EQ(host.m_chat[0].second, 0x0101FFu);
-        EXPECT_EQ(host.m_guildResult, c.guildFoundation ? c.text : "");
+        EXPECT_EQ(host.m_guildResult, c.guildFoundation ? Cp949(c.text) : "");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "net/loginroad.h"
 #include "net/msgcatalogue.h"
 #include "platform/clock.h"
+#include "platform/cp949.h"
 #include "tests/net/loopback.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ TEST(SocketClient, AConnectWhereNothingListensPostsOneReconnect)
 {
     CTestNetHost host;
     DT_CGameClient client;
-    client.Start(nullptr);
+    client.Start(host.Window());
     ASSERT_EQ(client.Connect("127.0.0.1", UnusedPort()), 1);
     int result = -1;
     ASSERT_TRUE(DeliverConnectNotice(host, client, &result));
@@ -54,7 +55,7 @@ TEST(SocketClient, AddressesThatAreNotDottedIPv4AreRefused)
 {
     CTestNetHost host;
     DT_CGameClient client;
-    client.Start(nullptr);
+    client.Start(host.Window());
     for (const char* address : {"", "localhost", "1.2.3", "256.1.1.1", "1.2.3.4 "})
         EXPECT_EQ(client.Connect(address, 2000), 0) << address;
     EXPECT_EQ(client.GetSocket(), -1);
@@ -71,8 +72,8 @@ TEST(SocketClient, PeerCloseShowsTheDisconnectBoxOnce)
         ASSERT_TRUE(c.DrainUntil([&] { return !c.host.m_boxes.empty(); }));
         for (int i = 0; i < 20; ++i) c.client.ProcessReceived();
         ASSERT_EQ(c.host.m_boxes.size(), 1u);
-        EXPECT_EQ(c.host.m_boxes[0].title, "접속 끊김");
-        EXPECT_EQ(c.host.m_boxes[0].text, "서버와의 접속이 끊겼습니다.");
+        EXPECT_EQ(c.host.m_boxes[0].title, Cp949("접속 끊김"));
+        EXPECT_EQ(c.host.m_boxes[0].text, Cp949("서버와의 접속이 끊겼습니다."));
         EXPECT_EQ(c.host.m_boxes[0].nType, 1);
         EXPECT_EQ(c.host.m_boxes[0].nId1, 2);
         EXPECT_EQ(c.client.GetSocket(), -1);
@@ -132,24 +133,25 @@ TEST(SocketClient, CloseDropsEveryQueuedFrameAndReturnsTheBuffers)
 
 TEST(SocketClient, ASendInFlightKeepsTheQueueInOrder)
 {
-    ConnectedClient c;
+    ConnectedClient c(4096);  // a peer with a small receive window that reads nothing yet
     ASSERT_TRUE(c.ok);
-    c.peer.SetReceiveBuffer(65536);
-    // Fixed kernel buffers on both sides, so the peer that reads nothing stalls the sender soon.
-    int nSendBuffer = 16384;
-    setsockopt(c.client.GetSocket(), SOL_SOCKET, SO_SNDBUF, &nSendBuffer, sizeof(nSendBuffer));
-    // Large frames until one stays in flight (the peer reads nothing yet).
+    // Large frames until one stays in flight. A send that does not fit at once can still finish a
+    // moment later, while the kernel moves bytes on into the peer's buffer; the stall is real only
+    // once the send is still in flight after that has had time to happen.
+    auto held = [&] { return c.client.GetSendPool().GetFreeCount() < SEND_POOL_SIZE; };
     Bytes expected;
-    int n = 0;
-    for (; n < 250; ++n) {
-        Bytes body(20000, uint8_t(n));
-        const Bytes p = Payload(TSMSG_CHAT, 0, body);
+    bool bStalled = false;
+    for (int n = 0; n < 2000 && !bStalled; ++n) {
+        const Bytes p = Payload(TSMSG_CHAT, 0, Bytes(20000, uint8_t(n)));
         ASSERT_EQ(c.client.PostPacket(p.data(), int(p.size())), 1);
         expected = Cat({expected, Frame(p)});
         c.client.FlushSend();
-        if (c.client.GetSendPool().GetFreeCount() < SEND_POOL_SIZE) break;  // one is still held
+        if (!held()) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        c.client.FlushSend();
+        bStalled = held();
     }
-    ASSERT_LT(n, 250) << "no send stayed in flight";
+    ASSERT_TRUE(bStalled) << "no send stayed in flight";
     for (int i = 0; i < 10; ++i) {
         const Bytes p = Payload(TSMSG_ALIVE, uint32_t(i));
         c.client.PostPacket(p.data(), int(p.size()));
@@ -158,9 +160,9 @@ TEST(SocketClient, ASendInFlightKeepsTheQueueInOrder)
     c.client.FlushSend();
     EXPECT_EQ(c.client.GetSendPool().GetQueuedCount(), 10) << "the pump left the rest queued";
     Bytes got;
-    std::thread reader([&] { got = c.peer.Read(expected.size(), 5000); });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (c.client.GetSendPool().GetFreeCount() < SEND_POOL_SIZE && std::chrono::steady_clock::now() < until) {
+    std::thread reader([&] { got = c.peer.Read(expected.size(), 10000); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held() && std::chrono::steady_clock::now() < until) {
         c.client.FlushSend();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
