@@ -69,6 +69,7 @@ const char* ParseNode(CByteReader& r, int nIndex, int nNodeCount, int nTextureCo
     if (!ReadArray(r, r.U32(), node.m_RotationKeys)) return "rotation keys";
     if (!ReadArray(r, r.U32(), node.m_PositionKeys)) return "position keys";
     MatrixIdentity(&node.m_matWorld);
+    node.m_matMove = node.m_matOffset;
     node.m_Transformed = node.m_Vertices;
     return nullptr;
 }
@@ -223,24 +224,15 @@ void CSceneModel::Pose(float fFrame)
             node.m_matWorld = m;
         else
             MatrixMultiply(&node.m_matWorld, &m, &m_Nodes[size_t(node.m_nParent)].m_matWorld);
+        MatrixMultiply(&node.m_matMove, &node.m_matOffset, &node.m_matWorld);
     }
     // Vertices after every matrix, so a vertex bound to a later node follows that node's pose of
     // this frame rather than the previous one.
-    for (size_t n = 0; n < m_Nodes.size(); ++n) {
-        SceneNode& node = m_Nodes[n];
-        D3DMATRIX own;
-        MatrixMultiply(&own, &node.m_matOffset, &node.m_matWorld);
+    for (SceneNode& node : m_Nodes)
         for (size_t i = 0; i < node.m_Vertices.size(); ++i) {
-            const D3DMATRIX* pM = &own;
-            D3DMATRIX bound;
-            if (node.m_bBound && node.m_VertexNodes[i] != n) {
-                const SceneNode& mover = m_Nodes[node.m_VertexNodes[i]];
-                MatrixMultiply(&bound, &mover.m_matOffset, &mover.m_matWorld);
-                pM = &bound;
-            }
-            TransformVertex(node.m_Vertices[i], *pM, &node.m_Transformed[i]);
+            const SceneNode& mover = node.m_bBound ? m_Nodes[node.m_VertexNodes[i]] : node;
+            TransformVertex(node.m_Vertices[i], mover.m_matMove, &node.m_Transformed[i]);
         }
-    }
 }
 
 void CSceneModel::Render()

@@ -46,6 +46,7 @@ struct SceneNode {
     std::vector<ScenePositionKey> m_PositionKeys;
 
     D3DMATRIX m_matWorld{};  // identity until the first update
+    D3DMATRIX m_matMove{};   // offset x world: what moves the vertices this node carries
     std::vector<SceneVertex> m_Transformed;
 };
 

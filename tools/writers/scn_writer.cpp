@@ -219,7 +219,7 @@ Scene MakeBackdrop(float cx, float cy, float cz, float scale, uint32_t duration,
 
 Scene MakeAccountScene()
 {
-    return MakeBackdrop(-399, 300, 600, 2.0f, 6000, 60);
+    return MakeBackdrop(-399, 250, 1200, 3.0f, 6000, 60);
 }
 
 Scene MakeCharacterScene()
