@@ -75,7 +75,8 @@ const char* ParseNode(CByteReader& r, int nIndex, int nNodeCount, int nTextureCo
 }
 
 // The keys around a frame: *pA == *pB for one key taken as it is, else a < frame < b with
-// t in (0, 1). Keys need not be sorted; a later key at or before the frame wins.
+// t in (0, 1). b is the first key in file order past the frame and a the one before it, so even
+// keys out of order never give a span of zero.
 template <class Key> float ChooseKeys(const std::vector<Key>& keys, float fFrame, size_t* pA, size_t* pB)
 {
     const size_t n = keys.size();

@@ -149,6 +149,22 @@ TEST_F(SceneModelTest, KeysChosenAndInterpolatedAtChosenFrames)
         model.Pose(c.frame);
         ExpectMatrix(model.GetNode(0).m_matWorld, c.world, c.name);
     }
+
+    // Keys of equal times and keys out of order never span zero frames.
+    scnfile::Scene odd = KeyedScene();
+    odd.nodes[0].rotationKeys = {{10, AxisAngle(0, 0, 1, 0)}, {10, AxisAngle(0, 0, 1, kPi / 2)},
+                                 {25, AxisAngle(0, 0, 1, kPi)}, {5, AxisAngle(0, 0, 1, kPi / 2)}};
+    odd.nodes[0].positionKeys = {{10, 0, 0, 0}, {10, 8, 8, 8}};
+    ASSERT_EQ(Load(model, odd), 1);
+    for (float frame : {0.0f, 5.0f, 10.0f, 10.5f, 17.5f, 29.0f}) {
+        model.Pose(frame);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_TRUE(std::isfinite(model.GetNode(0).m_matWorld.m[i / 4][i % 4])) << "frame " << frame;
+    }
+    // The last key in the file is at frame 5, so from frame 5 on it is taken (90 degrees).
+    model.Pose(17.5f);
+    EXPECT_NEAR(model.GetNode(0).m_matWorld._12, -1.0f, 1e-4f);
+    EXPECT_NEAR(model.GetNode(0).m_matWorld._41, 8.0f, 1e-4f);  // past the last position key's time
 }
 
 TEST_F(SceneModelTest, MissingKeysFallBackToTheBaseMatrix)
