@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -119,16 +120,39 @@ TEST(Frustum, MovesWithTheEyeAndTurnsOnlyWithTheView)
 }
 
 // The frustum reads the device's transforms as the camera left them.
-class FrustumD3DTest : public D3DTest {};
+class FrustumD3DTest : public D3DTest {
+protected:
+    // The start-up projection and view sent to the device.
+    void SendStartView()
+    {
+        ASSERT_EQ(MatrixPerspective(&proj, 45.0f * 3.1415927f / 180.0f, 0.75f, 10.0f, 3000.0f), S_OK);
+        ASSERT_EQ(MatrixLookAt(&view, &eye, &target, &up), S_OK);
+        m_pDev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+        m_pDev->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    }
+    // g_pGraphics as a stand-in holding the test's device, for as long as it lives.
+    struct InstalledGraphics {
+        explicit InstalledGraphics(IDirect3DDevice7* pDevice) : graphics(kW, kH, 16, GF_WINDOWED)
+        {
+            graphics.m_pDevice = pDevice;
+            g_pGraphics = &graphics;
+        }
+        ~InstalledGraphics()
+        {
+            g_pGraphics = previous;
+            graphics.m_pDevice = nullptr;
+        }
+        CGraphics* previous = g_pGraphics;
+        CGraphics graphics;
+    };
+
+    D3DMATRIX proj{}, view{};
+    D3DVECTOR eye{970, 1460, -2390}, target{970, 0, -1000}, up{0, 1, 0};
+};
 
 TEST_F(FrustumD3DTest, ReadsTheDeviceTransforms)
 {
-    D3DMATRIX proj, view;
-    ASSERT_EQ(MatrixPerspective(&proj, 45.0f * 3.1415927f / 180.0f, 0.75f, 10.0f, 3000.0f), S_OK);
-    D3DVECTOR eye{970, 1460, -2390}, target{970, 0, -1000}, up{0, 1, 0};
-    ASSERT_EQ(MatrixLookAt(&view, &eye, &target, &up), S_OK);
-    m_pDev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
-    m_pDev->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
+    SendStartView();
     CFrustum fromDevice, fromMatrices;
     fromDevice.Init(m_pDev, eye);
     fromMatrices.Init(proj, view, eye);
@@ -146,13 +170,9 @@ TEST_F(FrustumD3DTest, ReadsTheDeviceTransforms)
     EXPECT_GT(fromDevice.GetFarCorner(CFrustum::CORNER_TOP_LEFT).x, 2000.0f);
 
     // Made while the graphics device exists, the frustum starts from the device's view.
-    CGraphics* previous = g_pGraphics;
-    CGraphics graphics(kW, kH, 16, GF_WINDOWED);
-    graphics.m_pDevice = m_pDev;
-    g_pGraphics = &graphics;
+    std::optional<InstalledGraphics> installed(std::in_place, m_pDev);
     CFrustum made;
-    g_pGraphics = previous;
-    graphics.m_pDevice = nullptr;
+    installed.reset();
     EXPECT_NEAR(made.GetEye().x, 970.0f, 0.05f);
     EXPECT_NEAR(made.GetEye().z, -2390.0f, 0.05f);
     EXPECT_GT(made.GetFarCorner(CFrustum::CORNER_TOP_LEFT).x, 2000.0f);
@@ -161,17 +181,9 @@ TEST_F(FrustumD3DTest, ReadsTheDeviceTransforms)
 // The frame's calls without arguments: the device's view and the camera's eye.
 TEST_F(FrustumD3DTest, FollowsTheDeviceViewAndTheCameraEye)
 {
-    D3DMATRIX proj, view;
-    ASSERT_EQ(MatrixPerspective(&proj, 45.0f * 3.1415927f / 180.0f, 0.75f, 10.0f, 3000.0f), S_OK);
-    D3DVECTOR eye{970, 1460, -2390}, target{970, 0, -1000}, up{0, 1, 0};
-    ASSERT_EQ(MatrixLookAt(&view, &eye, &target, &up), S_OK);
-    m_pDev->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
-    m_pDev->SetTransform(D3DTRANSFORMSTATE_VIEW, &view);
-    CGraphics* previous = g_pGraphics;
+    SendStartView();
+    InstalledGraphics installed(m_pDev);
     CCamera* previousCamera = g_pCamera;
-    CGraphics graphics(kW, kH, 16, GF_WINDOWED);
-    graphics.m_pDevice = m_pDev;
-    g_pGraphics = &graphics;
     CCamera camera;
     camera.m_vEye = eye;
     g_pCamera = &camera;
@@ -194,6 +206,4 @@ TEST_F(FrustumD3DTest, FollowsTheDeviceViewAndTheCameraEye)
     EXPECT_LT(f.GetFarCorner(CFrustum::CORNER_BOTTOM_RIGHT).z, far0.z - 1000);
 
     g_pCamera = previousCamera;
-    g_pGraphics = previous;
-    graphics.m_pDevice = nullptr;
 }
