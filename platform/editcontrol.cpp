@@ -36,6 +36,18 @@ void ApplyCase(std::string& s, DWORD style)
     }
 }
 
+// Limits up to this get their storage at once.
+constexpr int RESERVED_TEXT_MAX = 256;
+
+// Zeroes every byte of the string's storage (the text may be a password) and empties it.
+void WipeText(std::string& s)
+{
+    s.resize(s.capacity());
+    volatile char* p = s.data();
+    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+    s.clear();
+}
+
 // Cuts `s` to at most `room` bytes without splitting a double-byte character or a CR-LF.
 void ClipTo(std::string& s, size_t room)
 {
@@ -55,6 +67,11 @@ CEditControl::CEditControl(DWORD style, int width, int height)
     : m_dwStyle(style), m_nWidth(width), m_nHeight(height), m_pfnKeyHeld(HeldFromKeyState)
 {
     Relayout();
+}
+
+CEditControl::~CEditControl()
+{
+    WipeText(m_strText);
 }
 
 bool CEditControl::KeyHeld(int vk) const
@@ -458,6 +475,7 @@ bool CEditControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     switch (msg) {
     case WM_SETTEXT: {
         const char* text = reinterpret_cast<const char*>(lParam);
+        WipeText(m_strText);
         m_strText = text ? text : "";  // the limit does not apply, as on Windows
         m_nAnchor = m_nCaret = m_nFirstChar = m_nFirstLine = 0;
         m_nCompStart = m_nCompLength = 0;
@@ -475,6 +493,7 @@ bool CEditControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
         std::memcpy(buffer, text.data(), text.size());
         buffer[text.size()] = 0;
         result = LRESULT(text.size());
+        WipeText(text);
         return true;
     }
     case WM_GETTEXTLENGTH: result = Length(); return true;
@@ -590,6 +609,8 @@ bool CEditControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     case EM_LIMITTEXT: {
         long long n = (long long)wParam;
         m_nLimit = n <= 0 || n > MAX_LIMIT ? MAX_LIMIT : int(n);
+        // Room for a short box's whole text now, so typing never moves it and leaves a copy behind.
+        if (m_nLimit <= RESERVED_TEXT_MAX && m_strText.empty()) m_strText.reserve(size_t(m_nLimit));
         return true;
     }
     case EM_GETLIMITTEXT: result = m_nLimit; return true;

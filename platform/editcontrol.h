@@ -56,6 +56,10 @@ public:
     static constexpr int MAX_LIMIT = 0x7FFFFFFE;
 
     explicit CEditControl(DWORD style = 0, int width = 0, int height = 0);
+    // The text may be a password: its bytes are zeroed before its storage goes.
+    ~CEditControl();
+    CEditControl(const CEditControl&) = delete;
+    CEditControl& operator=(const CEditControl&) = delete;
 
     // Handles an edit message; false for one the control leaves to DefWindowProc.
     bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
