@@ -3,12 +3,14 @@
 #include "platform/files.h"
 #include "shell/app/frameglobals.h"
 #include "shell/app/log.h"
+#include "shell/gfx/Camera.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/writers/scn_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -421,7 +423,8 @@ TEST_F(SceneModelTest, RenderDrawsEveryMeshWithItsMaterialAndTexture)
     dev->Release();
 }
 
-// On the real device the sample backdrop's textures are made from their run data and it draws.
+// On the real device the sample backdrop's textures are made from their run data, and seen from
+// the log-in camera it covers part of the screen.
 TEST_F(SceneModelTest, SampleBackdropDrawsOnTheDevice)
 {
     GraphicsFixture gfx;
@@ -435,13 +438,22 @@ TEST_F(SceneModelTest, SampleBackdropDrawsOnTheDevice)
         EXPECT_NE(model.GetTexture(0), nullptr);
         EXPECT_NE(model.GetTexture(1), nullptr);
         IDirect3DDevice7* dev = g_pGraphics->m_pDevice;
-        ASSERT_EQ(dev->BeginScene(), D3D_OK);
+        CCamera camera;
+        camera.SetProjection(dev, 57.0f, 10.0f, 30000.0f);
+        camera.SetView(dev, {-341, 167, -3127}, {-399, 424, 3077});
         g_dwFrameTime = 123456;
-        model.Render();
+        model.Update();
         g_dwFrameTime += 1500;
+        ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x204080, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(dev->BeginScene(), D3D_OK);
         model.Render();
-        EXPECT_GT(model.GetCurrentFrame(), 0.0f);
         EXPECT_EQ(dev->EndScene(), D3D_OK);
+        EXPECT_NEAR(model.GetCurrentFrame(), 15.0f, 1e-3f);
+        const std::vector<WORD> px = GraphicsFixture::Pixels(gfx.Back());
+        const WORD background = px[0];  // the top-left corner shows sky
+        const size_t drawn = size_t(std::count_if(px.begin(), px.end(), [&](WORD p) { return p != background; }));
+        EXPECT_GT(drawn, px.size() / 100) << drawn;
+        EXPECT_LT(drawn, px.size() / 2);
         model.Release();
         EXPECT_EQ(model.GetNodeCount(), 0);
     }
