@@ -390,7 +390,8 @@ TEST_F(ItemTableTest, ProgramServicesReadTheMessageTableAndLog)
 }
 
 // With the graphics device, the sound manager and a configured font in place, the program's
-// services make real textures and fonts and play the inventory sound through the manager.
+// services make real textures and fonts and play the inventory sound through the manager; the
+// device state takes material 0.
 TEST_F(ItemTableTest, ProgramServicesUseTheDeviceTheSoundManagerAndTheTextLayer)
 {
     GraphicsFixture gfx;
@@ -414,7 +415,17 @@ TEST_F(ItemTableTest, ProgramServicesUseTheDeviceTheSoundManagerAndTheTextLayer)
     g_pSoundManager = &manager;
     g_pItemServices = m_pPreviousServices;
 
+    m_Db.materials[0].diffuse = {0.25f, 0.5f, 0.75f, 1.0f};
+    m_Db.materials[0].power = 7.0f;
     ASSERT_EQ(WriteAndLoad(), 1);
+    // Material 0 is the device state's default material.
+    InitDirect3DState();
+    D3DMATERIAL7 deviceMaterial{};
+    ASSERT_EQ(g_pGraphics->m_pDevice->GetMaterial(&deviceMaterial), D3D_OK);
+    EXPECT_EQ(std::memcmp(&deviceMaterial, m_Table->GetMaterial(0), sizeof(D3DMATERIAL7)), 0);
+    EXPECT_FLOAT_EQ(deviceMaterial.dcvDiffuse.g, 0.5f);
+    EXPECT_FLOAT_EQ(deviceMaterial.dvPower, 7.0f);
+
     EXPECT_NE(m_Table->GetGlowTexture(0), nullptr);
     EXPECT_NE(m_Table->GetGlowTexture(29), nullptr);
     EXPECT_NE(m_Table->GetGraphic(0, 0)->m_Main.m_pTexture, nullptr);
