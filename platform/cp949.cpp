@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -23,8 +24,9 @@ public:
     CConverter& operator=(const CConverter&) = delete;
 
     // Converts all of in; false at the first invalid or incomplete sequence, with out holding
-    // everything before it.
-    bool Convert(const char* in, size_t inBytes, std::string& out)
+    // everything before it. With `skip`, such a character is left out (skip gives its length in
+    // bytes) and the conversion goes on.
+    bool Convert(const char* in, size_t inBytes, std::string& out, size_t (*skip)(const char*, size_t) = nullptr)
     {
         out.clear();
         if (m_cd == Invalid()) return false;
@@ -39,6 +41,13 @@ public:
             int err = r == size_t(-1) ? errno : 0;
             out.append(buf, size_t(dst - buf));
             if (err == E2BIG) continue;
+            if (err && skip && srcLeft) {
+                size_t n = std::min(skip(src, srcLeft), srcLeft);
+                src += n;
+                srcLeft -= n;
+                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+                continue;
+            }
             if (err) return false;
             if (srcLeft == 0) {
                 // Flush any pending shift sequence (none for these encodings, but it is the contract).
@@ -55,6 +64,21 @@ private:
     static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
     iconv_t m_cd;
 };
+
+// Bytes of the character at p that did not convert: a lead byte with what can follow it.
+size_t SkipUtf8(const char* p, size_t left)
+{
+    auto lead = static_cast<unsigned char>(p[0]);
+    size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    size_t n = 1;
+    while (n < want && n < left && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+size_t SkipCp949(const char* p, size_t left)
+{
+    return IsDBCSLeadByte(static_cast<unsigned char>(p[0])) && left > 1 && static_cast<unsigned char>(p[1]) >= 0x41 ? 2 : 1;
+}
 
 enum Direction { kCp949ToUtf8, kUtf8ToCp949, kCp949ToUtf16, kUtf16ToCp949, kDirections };
 
@@ -115,13 +139,13 @@ bool Utf16ToCp949(const std::u16string& in, std::string& out)
 std::string Cp949(const std::string& utf8)
 {
     std::string out;
-    Utf8ToCp949(utf8, out);
+    Converter(kUtf8ToCp949).Convert(utf8.data(), utf8.size(), out, SkipUtf8);
     return out;
 }
 
 std::string Utf8(const std::string& cp949)
 {
     std::string out;
-    Cp949ToUtf8(cp949, out);
+    Converter(kCp949ToUtf8).Convert(cp949.data(), cp949.size(), out, SkipCp949);
     return out;
 }

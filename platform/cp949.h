@@ -12,6 +12,6 @@ bool Cp949ToUtf8(const std::string& in, std::string& out);
 bool Utf8ToCp949(const std::string& in, std::string& out);
 bool Cp949ToUtf16(const std::string& in, std::u16string& out);
 bool Utf16ToCp949(const std::u16string& in, std::string& out);
-// Convenience forms that return what converted.
+// Forms for text shown or typed: a character that does not convert is left out, the rest kept.
 std::string Cp949(const std::string& utf8);
 std::string Utf8(const std::string& cp949);

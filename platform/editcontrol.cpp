@@ -403,9 +403,7 @@ void CEditControl::OnKeyDown(int vk)
 void CEditControl::Copy() const
 {
     if ((m_dwStyle & ES_PASSWORD) || SelStart() == SelEnd() || !SDL_WasInit(SDL_INIT_VIDEO)) return;
-    std::string utf8;
-    Cp949ToUtf8(m_strText.substr(size_t(SelStart()), size_t(SelEnd() - SelStart())), utf8);
-    SDL_SetClipboardText(utf8.c_str());
+    SDL_SetClipboardText(Utf8(m_strText.substr(size_t(SelStart()), size_t(SelEnd() - SelStart()))).c_str());
 }
 
 void CEditControl::Paste()
@@ -413,8 +411,8 @@ void CEditControl::Paste()
     if ((m_dwStyle & ES_READONLY) || !SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return;
     char* raw = SDL_GetClipboardText();
     if (!raw) return;
-    std::string cp;
-    Utf8ToCp949(raw, cp);
+    // What the code page lacks (an emoji, say) is left out; the rest is pasted.
+    const std::string cp = Cp949(raw);
     SDL_free(raw);
     std::string text;
     if (IsMultiLine()) {

@@ -3,8 +3,8 @@
 #include "platform/cp949.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -87,39 +87,6 @@ constexpr BUTTONMSGS BUTTONS[] = {
     {SDL_BUTTON_MIDDLE, VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK},
 };
 
-// One code point's byte length from its UTF-8 lead byte (1 for a stray byte, which iconv refuses).
-size_t Utf8Length(unsigned char c)
-{
-    if (c >= 0xF0 && c < 0xF8) return 4;
-    if (c >= 0xE0) return c < 0xF0 ? 3 : 1;
-    if (c >= 0xC0) return 2;
-    return 1;
-}
-
-size_t Cp949Length(unsigned char c)
-{
-    return IsDBCSLeadByte(c) ? 2 : 1;
-}
-
-// Converts the whole text; when some character does not convert, goes one character at a time so
-// only that one is left out.
-std::string ConvertLeavingOut(bool (*convert)(const std::string&, std::string&), const char* text,
-                              size_t (*charLength)(unsigned char))
-{
-    std::string out;
-    if (!text) return out;
-    std::string in(text);
-    if (convert(in, out)) return out;
-    out.clear();
-    std::string one;
-    for (size_t i = 0; i < in.size();) {
-        size_t n = std::min(charLength(static_cast<unsigned char>(in[i])), in.size() - i);
-        if (convert(in.substr(i, n), one)) out += one;
-        i += n;
-    }
-    return out;
-}
-
 // The composition's character as Windows puts it into wParam: lead byte high, trail byte low.
 WPARAM DbcsCode(const std::string& cp949)
 {
@@ -141,16 +108,6 @@ const KEYMAPENTRY* FindKeyByVirtualKey(int vk)
     for (const KEYMAPENTRY& k : KEYMAP)
         if (k.vk == vk || (k.sideVk && k.sideVk == vk)) return &k;
     return nullptr;
-}
-
-std::string Utf8TextToCp949(const char* utf8)
-{
-    return ConvertLeavingOut(Utf8ToCp949, utf8, Utf8Length);
-}
-
-std::string Cp949TextToUtf8(const char* cp949)
-{
-    return ConvertLeavingOut(Cp949ToUtf8, cp949, Cp949Length);
 }
 
 void CEventTranslator::SetWindow(int x, int y, int width, int height, bool dblClks)
@@ -180,6 +137,14 @@ void CEventTranslator::ReleaseAll()
     m_nClickButton = 0;
 }
 
+void CEventTranslator::SetLockToggles(Uint16 sdlMod)
+{
+    static constexpr std::pair<int, Uint16> kLocks[] = {
+        {VK_CAPITAL, KMOD_CAPS}, {VK_NUMLOCK, KMOD_NUM}, {VK_SCROLL, KMOD_SCROLL}};
+    for (auto [vk, mod] : kLocks)
+        m_keys[vk] = BYTE((m_keys[vk] & ~0x01) | ((sdlMod & mod) ? 0x01 : 0));
+}
+
 WPARAM CEventTranslator::MouseKeyFlags() const
 {
     WPARAM f = 0;
@@ -198,6 +163,7 @@ LPARAM CEventTranslator::CursorLParam() const
 
 void CEventTranslator::Translate(const SDL_Event& ev, DWORD now, std::vector<TRANSLATEDMSG>& out)
 {
+    if (ev.type != SDL_TEXTEDITING) m_bCommitted = false;
     switch (ev.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -326,11 +292,21 @@ void CEventTranslator::OnWindow(const SDL_WindowEvent& win, std::vector<TRANSLAT
     }
 }
 
+void CEventTranslator::ProcessKey(std::vector<TRANSLATEDMSG>& out)
+{
+    out.push_back({EMsgTarget::Focus, WM_KEYDOWN, WPARAM(VK_PROCESSKEY), 1});
+}
+
 void CEventTranslator::OnTextEditing(const char* utf8, std::vector<TRANSLATEDMSG>& out)
 {
-    std::string text = Utf8TextToCp949(utf8);
+    std::string text = Cp949(utf8);
+    const bool afterCommit = m_bCommitted;
+    m_bCommitted = false;
+    if (text.empty() && !m_bComposing) return;
+    // The key that committed the last syllable also began this one: one key press, one notice.
+    // The same text again only moved the composition's caret, which takes no key.
+    if (!afterCommit && (!m_bComposing || text != m_strComposition)) ProcessKey(out);
     if (text.empty()) {
-        if (!m_bComposing) return;
         m_strComposition.clear();
         out.push_back({EMsgTarget::Focus, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_COMPATTR});
         out.push_back({EMsgTarget::Focus, WM_IME_ENDCOMPOSITION, 0, 0});
@@ -357,7 +333,11 @@ void CEventTranslator::CancelComposition(std::vector<TRANSLATEDMSG>& out)
 void CEventTranslator::OnTextInput(const char* utf8, std::vector<TRANSLATEDMSG>& out)
 {
     // A commit closes the open composition before its characters arrive.
+    if (m_bComposing) {
+        ProcessKey(out);
+        m_bCommitted = true;
+    }
     CancelComposition(out);
-    for (char c : Utf8TextToCp949(utf8))
+    for (char c : Cp949(utf8))
         out.push_back({EMsgTarget::Focus, WM_CHAR, WPARAM(BYTE(c)), 1});
 }

@@ -61,6 +61,9 @@ public:
     // Drops the open composition; the end message follows as Windows sends it.
     void CancelComposition(std::vector<TRANSLATEDMSG>& out);
     void ReleaseAll();  // every key and button up (the window lost the focus)
+    // Caps, Num and Scroll Lock toggles from the desktop's modifier state (SDL's KMOD_ bits): the
+    // desktop knows them before the first key press and whatever was pressed in other windows.
+    void SetLockToggles(Uint16 sdlMod);
 
 private:
     void OnKey(const SDL_KeyboardEvent& key, std::vector<TRANSLATEDMSG>& out);
@@ -68,6 +71,9 @@ private:
     void OnWindow(const SDL_WindowEvent& win, std::vector<TRANSLATEDMSG>& out);
     void OnTextEditing(const char* utf8, std::vector<TRANSLATEDMSG>& out);
     void OnTextInput(const char* utf8, std::vector<TRANSLATEDMSG>& out);
+    // Keys the input method takes arrive from the desktop as its changes only; as on Windows, the
+    // focused window still sees a key press, of the virtual key VK_PROCESSKEY, before each change.
+    void ProcessKey(std::vector<TRANSLATEDMSG>& out);
     void SetKey(int vk, bool down);
     WPARAM MouseKeyFlags() const;
     LPARAM CursorLParam() const;
@@ -81,9 +87,6 @@ private:
     DWORD m_dwClickTime = 0;
     POINT m_ptClick{0, 0};
     bool m_bComposing = false;
+    bool m_bCommitted = false;  // the last event committed a composition
     std::string m_strComposition;
 };
-
-// UTF-8 text to code page 949 bytes and back; characters that do not convert are left out.
-std::string Utf8TextToCp949(const char* utf8);
-std::string Cp949TextToUtf8(const char* cp949);

@@ -3,6 +3,7 @@
 #include "platform/window.h"
 
 #include "platform/clock.h"
+#include "platform/cp949.h"
 #include "platform/eventtranslate.h"
 #include "platform/windowinternal.h"
 
@@ -133,11 +134,15 @@ void ProcessEvent(const SDL_Event& ev, bool injected)
     // The desktop sends text only while text input is on; injected text obeys the same rule.
     if (injected && (ev.type == SDL_TEXTINPUT || ev.type == SDL_TEXTEDITING) && !l.bTextInput) return;
     // SDL reports no input-method mode; platform/ime.h infers it from what the method sends.
-    if (ev.type == SDL_TEXTINPUT) ImeNoteCommitted(Utf8TextToCp949(ev.text.text));
+    if (ev.type == SDL_TEXTINPUT) ImeNoteCommitted(Cp949(ev.text.text));
     else if (ev.type == SDL_KEYDOWN && !ev.key.repeat && ev.key.keysym.scancode == SDL_SCANCODE_LANG1)
         ImeNoteKeyDown(VK_HANGUL);
     std::vector<TRANSLATEDMSG> out;
     l.translator.Translate(ev, GetTickCount(), out);
+    // The lock toggles follow the desktop's own state (injected events carry none).
+    if (!injected && (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP)) l.translator.SetLockToggles(ev.key.keysym.mod);
+    else if (!injected && ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        l.translator.SetLockToggles(Uint16(SDL_GetModState()));
     AppendInput(out);
 }
 
@@ -185,7 +190,9 @@ void KillWindowTimers(HWND hwnd)
 
 void ResetTranslatorGeometry(int x, int y, int width, int height, bool dblClks)
 {
-    Loop().translator.SetWindow(x, y, width, height, dblClks);
+    CEventTranslator& t = Loop().translator;
+    t.SetWindow(x, y, width, height, dblClks);
+    if (SDL_WasInit(SDL_INIT_VIDEO)) t.SetLockToggles(Uint16(SDL_GetModState()));
 }
 
 void UpdateTextInputForFocus(HWND focus)

@@ -2,6 +2,7 @@
 
 #include "platform/window.h"
 
+#include "platform/cp949.h"
 #include "platform/eventtranslate.h"
 #include "platform/sdlwindow.h"
 #include "platform/winclass.h"
@@ -174,7 +175,7 @@ void SetTitle(HWND hwnd, CWindow* w, const char* text)
 {
     w->strText = text ? text : "";
     if (w->hParent) return;
-    if (w->pSdlWindow) SDL_SetWindowTitle(w->pSdlWindow, Cp949TextToUtf8(w->strText.c_str()).c_str());
+    if (w->pSdlWindow) SDL_SetWindowTitle(w->pSdlWindow, Utf8(w->strText).c_str());
     RegisterWindowTitle(hwnd, w->strText);
 }
 
@@ -284,7 +285,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
         int sx = x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_CENTERED) : x;
         int sy = y == CW_USEDEFAULT ? int(SDL_WINDOWPOS_CENTERED) : y;
-        w->pSdlWindow = SDL_CreateWindow(Cp949TextToUtf8(w->strText.c_str()).c_str(), sx, sy, width, height, flags);
+        w->pSdlWindow = SDL_CreateWindow(Utf8(w->strText).c_str(), sx, sy, width, height, flags);
         if (!w->pSdlWindow) {
             std::fprintf(stderr, "window: SDL_CreateWindow failed: %s\n", SDL_GetError());
             return nullptr;

@@ -38,16 +38,18 @@ TEST(Cp949Test, RoundTripsHangulAndAscii)
     }
 }
 
-TEST(Cp949Test, MalformedInputIsReportedWithThePartBeforeIt)
+TEST(Cp949Test, MalformedInputIsReportedWithThePartBeforeItOrLeftOutForDisplay)
 {
     struct Case {
         const char* in;
         const char* before;
+        const char* leftOut;  // the display form: only the bad character goes
     };
     const Case cp949Cases[] = {
-        {"AB\xC7", "AB"},                  // lead byte cut off at the end
-        {"\xC7\xD1\xFF\xB1\xDB", "한"},     // 0xFF is no character
-        {"x\x80y", "x"},
+        {"AB\xC7", "AB", "AB"},                    // lead byte cut off at the end
+        {"\xC7\xD1\xFF\xB1\xDB", "한", "한글"},   // 0xFF is no character
+        {"x\x80y", "x", "xy"},
+        {"\xC7\x30\xB1\xDB", "", "0글"},           // a lead byte before a byte that cannot trail
     };
     for (const auto& c : cp949Cases) {
         SCOPED_TRACE(c.in);
@@ -56,18 +58,20 @@ TEST(Cp949Test, MalformedInputIsReportedWithThePartBeforeIt)
         EXPECT_EQ(out, c.before);
         std::u16string wide;
         EXPECT_FALSE(Cp949ToUtf16(c.in, wide));
-        EXPECT_EQ(Utf8(c.in), c.before);
+        EXPECT_EQ(Utf8(c.in), c.leftOut);
     }
     const Case utf8Cases[] = {
-        {"ok\xFF", "ok"},                // not UTF-8
-        {"\xED\x95", ""},                // cut-off sequence
-        {"A\xF0\x9F\x98\x80", "A"},      // valid, but has no code page 949 form
+        {"ok\xFF", "ok", "ok"},                           // not UTF-8
+        {"\xED\x95", "", ""},                             // cut-off sequence
+        {"\xED\x95x", "", "x"},                           // cut off before a whole character
+        {"A\xF0\x9F\x98\x80\xED\x95\x9C", "A", "A\xC7\xD1"},  // an emoji has no code page 949 form
     };
     for (const auto& c : utf8Cases) {
         SCOPED_TRACE(c.in);
         std::string out;
         EXPECT_FALSE(Utf8ToCp949(c.in, out));
         EXPECT_EQ(out, c.before);
+        EXPECT_EQ(Cp949(c.in), c.leftOut);
     }
     std::string out;
     EXPECT_FALSE(Utf16ToCp949(std::u16string(1, char16_t(0xD800)), out));  // lone surrogate

@@ -190,9 +190,20 @@ TEST_F(EditWindowTest, SubclassSeesCommittedHangulAsLeadThenTrailByteAndStopsAtT
     }
     Drain();
     EXPECT_EQ(Text(korean), K("가가가가가가"));
-    ASSERT_GE(g_log.size(), 2u);
-    EXPECT_EQ(g_log[0].wParam, 0xB0u);  // 가 is B0 A1 in code page 949
-    EXPECT_EQ(g_log[1].wParam, 0xA1u);
+    // Each of the method's three changes per syllable came after a key press of VK_PROCESSKEY
+    // (the subclass copies it to the parent); the commit's bytes came lead byte first.
+    ASSERT_GE(g_log.size(), 5u);
+    for (size_t i : {0, 1, 2}) {
+        EXPECT_EQ(g_log[i].hwnd, m_hMain) << i;
+        EXPECT_EQ(g_log[i].message, UINT(WM_KEYDOWN)) << i;
+        EXPECT_EQ(g_log[i].wParam, WPARAM(VK_PROCESSKEY)) << i;
+    }
+    std::vector<WPARAM> chars;
+    for (const RECEIVED& r : g_log)
+        if (r.message == WM_CHAR && r.hwnd == korean) chars.push_back(r.wParam);
+    ASSERT_GE(chars.size(), 2u);
+    EXPECT_EQ(chars[0], 0xB0u);  // 가 is B0 A1 in code page 949
+    EXPECT_EQ(chars[1], 0xA1u);
 
     // Tab and Enter go to the parent and never into the edit.
     g_log.clear();

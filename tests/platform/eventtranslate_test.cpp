@@ -72,6 +72,7 @@ constexpr EMsgTarget F = EMsgTarget::Focus;
 LPARAM Pt(int x, int y) { return MAKELPARAM(WORD(x), WORD(y)); }
 LPARAM Bits(uint32_t v) { return LPARAM(int32_t(v)); }
 constexpr LPARAM COMP = GCS_COMPSTR | GCS_COMPATTR | CS_INSERTCHAR | CS_NOMOVECARET;
+const TRANSLATEDMSG PROCESS{F, WM_KEYDOWN, VK_PROCESSKEY, 1};
 
 const std::vector<CASE>& Cases()
 {
@@ -166,14 +167,18 @@ const std::vector<CASE>& Cases()
         {"latin text", {{Text("a"), 0}}, {{F, WM_CHAR, 'a', 1}}},
         {"hangul syllable", {{Text("한"), 0}}, {{F, WM_CHAR, 0xC7, 1}, {F, WM_CHAR, 0xD1, 1}}},
         {"character outside the code page", {{Text("a\xF0\x9F\x98\x80" "b"), 0}}, {{F, WM_CHAR, 'a', 1}, {F, WM_CHAR, 'b', 1}}},
-        // Composition: start, the composing character, end before the committed characters.
+        // Composition: start, the composing character, end before the committed characters; each
+        // change the input method makes comes after a key press of VK_PROCESSKEY.
         {"composition starts", {{Text("ㅎ", true), 0}},
-         {{F, WM_IME_STARTCOMPOSITION, 0, 0}, {F, WM_IME_COMPOSITION, 0xA4BE, COMP}}},
-        {"composition grows", {{Text("ㅎ", true), 0}, {Text("하", true), 0}}, {{F, WM_IME_COMPOSITION, 0xC7CF, COMP}}},
+         {PROCESS, {F, WM_IME_STARTCOMPOSITION, 0, 0}, {F, WM_IME_COMPOSITION, 0xA4BE, COMP}}},
+        {"composition grows", {{Text("ㅎ", true), 0}, {Text("하", true), 0}}, {PROCESS, {F, WM_IME_COMPOSITION, 0xC7CF, COMP}}},
+        {"same composition again", {{Text("하", true), 0}, {Text("하", true), 0}}, {{F, WM_IME_COMPOSITION, 0xC7CF, COMP}}},
         {"composition committed", {{Text("하", true), 0}, {Text("한"), 0}},
-         {{F, WM_IME_ENDCOMPOSITION, 0, 0}, {F, WM_CHAR, 0xC7, 1}, {F, WM_CHAR, 0xD1, 1}}},
+         {PROCESS, {F, WM_IME_ENDCOMPOSITION, 0, 0}, {F, WM_CHAR, 0xC7, 1}, {F, WM_CHAR, 0xD1, 1}}},
+        {"the committing key starts the next syllable", {{Text("간", true), 0}, {Text("가"), 0}, {Text("나", true), 0}},
+         {{F, WM_IME_STARTCOMPOSITION, 0, 0}, {F, WM_IME_COMPOSITION, 0xB3AA, COMP}}},
         {"composition erased", {{Text("ㅎ", true), 0}, {Text("", true), 0}},
-         {{F, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_COMPATTR}, {F, WM_IME_ENDCOMPOSITION, 0, 0}}},
+         {PROCESS, {F, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_COMPATTR}, {F, WM_IME_ENDCOMPOSITION, 0, 0}}},
         {"empty editing without composition", {{Text("", true), 0}}, {}},
         // Window: activation, focus, move, size, close.
         {"focus lost", {{Window(SDL_WINDOWEVENT_FOCUS_LOST), 0}}, {{M, WM_ACTIVATEAPP, 0, 0}, {F, WM_KILLFOCUS, 0, 0}}},
@@ -250,4 +255,16 @@ TEST(EventTranslate, KeyStateTracksSidesAndToggles)
     EXPECT_TRUE(t.IsDown(VK_RBUTTON));
     EXPECT_FALSE(t.IsDown(-1));
     EXPECT_FALSE(t.IsDown(256));
+
+    // The desktop's lock state replaces the toggle bits and leaves the down bits alone.
+    t.Translate(Key(SDL_SCANCODE_NUMLOCKCLEAR), 0, out);
+    t.SetLockToggles(KMOD_NUM | KMOD_SCROLL);
+    EXPECT_FALSE(t.IsToggled(VK_CAPITAL));
+    EXPECT_TRUE(t.IsToggled(VK_NUMLOCK));
+    EXPECT_TRUE(t.IsToggled(VK_SCROLL));
+    EXPECT_TRUE(t.IsDown(VK_NUMLOCK));
+    t.SetLockToggles(KMOD_CAPS | KMOD_SHIFT);
+    EXPECT_TRUE(t.IsToggled(VK_CAPITAL));
+    EXPECT_FALSE(t.IsToggled(VK_NUMLOCK));
+    EXPECT_FALSE(t.IsToggled(VK_SCROLL));
 }

@@ -333,7 +333,7 @@ TEST_F(WindowTest, FocusRoutesKeyboardAndSwitchesTextInput)
         WPARAM wParam;
     } expected[] = {
         {WM_KEYDOWN, edit, 'K'},           {WM_CHAR, edit, 0xB0},   {WM_CHAR, edit, 0xA1},
-        {WM_IME_STARTCOMPOSITION, edit, 0}, {WM_IME_COMPOSITION, edit, 0xA4BE},
+        {WM_KEYDOWN, edit, VK_PROCESSKEY}, {WM_IME_STARTCOMPOSITION, edit, 0}, {WM_IME_COMPOSITION, edit, 0xA4BE},
         {WM_MOUSEMOVE, m_hMain, 0},        {WM_KEYDOWN, edit, VK_RETURN},
         {WM_KILLFOCUS, edit, WPARAM(m_hMain)}, {WM_SETFOCUS, m_hMain, WPARAM(edit)},
         {WM_CHAR, edit, 13},  // the Enter's character belongs to the window that had the key
@@ -458,6 +458,39 @@ TEST_F(WindowTest, TranslateMessageMakesControlCharactersAndLiveStateFollowsInpu
     EXPECT_FALSE(GetAsyncKeyState(VK_RBUTTON));
 }
 
+// The lock toggles come from the desktop: known at start-up, then carried by each real key event.
+TEST_F(WindowTest, LockTogglesFollowTheDesktopsState)
+{
+    const SDL_Keymod saved = SDL_GetModState();
+    DestroyWindow(m_hMain);
+    Drain();
+    SDL_SetModState(SDL_Keymod(KMOD_NUM));
+    m_hMain = CreateWindowEx(0, "QuelmarTest", "", WS_POPUP, 0, 0, 1024, 768, nullptr, 0, nullptr);
+    ASSERT_NE(m_hMain, nullptr);
+    EXPECT_EQ(GetKeyState(VK_NUMLOCK) & 1, 1) << "Num Lock is on before any key was pressed";
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
+
+    // A key pressed with Caps Lock on (turned on in another window, say).
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.windowID = SDL_GetWindowID(GetSdlWindow(m_hMain));
+    ev.key.state = SDL_PRESSED;
+    ev.key.keysym.scancode = SDL_SCANCODE_A;
+    ev.key.keysym.mod = KMOD_CAPS;
+    SDL_PushEvent(&ev);
+    Drain();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    EXPECT_EQ(GetKeyState(VK_NUMLOCK) & 1, 0);
+    EXPECT_TRUE(GetKeyState('A') & 0x8000);
+    ev.type = SDL_KEYUP;
+    ev.key.state = SDL_RELEASED;
+    ev.key.keysym.mod = KMOD_NONE;
+    SDL_PushEvent(&ev);
+    Drain();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
+    SDL_SetModState(saved);
+}
+
 // Through the loop, double clicks are timed by the tick count, so the test clock decides.
 TEST_F(WindowTest, DoubleClickTimingUsesTheTestClock)
 {
@@ -512,6 +545,11 @@ TEST_F(WindowTest, EventsOfOtherSdlWindowsAreIgnored)
 
 TEST_F(WindowTest, CursorCountHidesAndShowsTheSystemCursor)
 {
+    // The count is program-wide: bring it to 0 (shown) whatever earlier tests left.
+    int count = ShowCursor(TRUE);
+    while (count > 0) count = ShowCursor(FALSE);
+    while (count < 0) count = ShowCursor(TRUE);
+    ASSERT_EQ(count, 0);
     EXPECT_EQ(ShowCursor(FALSE), -1);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     EXPECT_EQ(ShowCursor(FALSE), -2);
