@@ -13,6 +13,17 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+// The thread sanitizer does not see an eventfd poll as synchronisation: a signal releases the
+// handle and a satisfied wait acquires it, so what happened before SetEvent is seen after the wait.
+#define SYNC_RELEASE(p) __tsan_release(p)
+#define SYNC_ACQUIRE(p) __tsan_acquire(p)
+#else
+#define SYNC_RELEASE(p) (void)(p)
+#define SYNC_ACQUIRE(p) (void)(p)
+#endif
+
 // Every handle owns one eventfd whose counter is non-zero while the object is signalled: an event
 // between SetEvent and its reset, a thread once its function has returned. Waits poll the fds.
 struct HANDLE__ {
@@ -37,21 +48,29 @@ public:
     int Fd() const { return m_fd; }
     bool Signal() const
     {
+        const int fd = m_fd;
+        SYNC_RELEASE(this);
         uint64_t one = 1;
         // EAGAIN means the counter is saturated: it is signalled already.
-        return write(m_fd, &one, sizeof(one)) == sizeof(one) || errno == EAGAIN;
+        return write(fd, &one, sizeof(one)) == sizeof(one) || errno == EAGAIN;
     }
     // Takes the signal; true when this caller was the one to take it.
     bool Take() const
     {
         uint64_t value = 0;
-        return read(m_fd, &value, sizeof(value)) == sizeof(value);
+        bool bTaken = read(m_fd, &value, sizeof(value)) == sizeof(value);
+        if (bTaken) SYNC_ACQUIRE(this);
+        return bTaken;
     }
     bool IsSignalled() const
     {
         pollfd p{m_fd, POLLIN, 0};
-        return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+        bool bSignalled = poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+        if (bSignalled) SYNC_ACQUIRE(this);
+        return bSignalled;
     }
+    // A wait saw the descriptor readable.
+    void Acquired() const { SYNC_ACQUIRE(this); }
 
 private:
     int m_fd;
@@ -62,6 +81,7 @@ public:
     explicit CEvent(bool bManualReset) : m_bManualReset(bManualReset) {}
     int Fd() const override { return m_fd.Fd(); }
     bool IsAutoReset() const override { return !m_bManualReset; }
+    void OnWaitSatisfied() override { m_fd.Acquired(); }
     bool Valid() const { return m_fd.Fd() >= 0; }
     bool Set() { return m_fd.Signal(); }
     void Reset() { m_fd.Take(); }

@@ -44,13 +44,6 @@ __attribute__((noinline)) int CrashTestRecurse(int depth)
 
 namespace {
 
-// The address sanitizer keeps the fatal signals to itself: the handler can't be tested under it.
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "the sanitizer owns the fatal signals"
-#else
-#define SKIP_UNDER_SANITIZER() (void)0
-#endif
-
 std::string ReadText(const std::string& path)
 {
     std::vector<uint8_t> bytes;
@@ -108,7 +101,6 @@ TEST(CrashReportPath, ExecutablePathWithRptAppended)
 // dies of SIGSEGV. Two crashes append two reports.
 TEST(CrashReportDefault, NullWriteReportsNextToTheExecutable)
 {
-    SKIP_UNDER_SANITIZER();
     const std::string report = ExecutablePath() + ".RPT";
     std::remove(report.c_str());
     for (int i = 0; i < 2; ++i)
@@ -127,7 +119,6 @@ TEST(CrashReportDefault, NullWriteReportsNextToTheExecutable)
 
 TEST_F(CrashTest, NullWriteReportNamesSignalModuleAndStack)
 {
-    SKIP_UNDER_SANITIZER();
     EXPECT_EXIT(
         {
             Arm();
@@ -162,7 +153,6 @@ TEST_F(CrashTest, NullWriteReportNamesSignalModuleAndStack)
 // Each fatal signal: its name, code and matching exception code, and death by that signal.
 TEST_F(CrashTest, EveryFatalSignalIsReportedThenKillsTheProcess)
 {
-    SKIP_UNDER_SANITIZER();
     struct Case {
         const char* name;
         void (*crash)();
@@ -209,7 +199,6 @@ void PreviousHandler(int)
 
 TEST_F(CrashTest, PreviousHandlerRunsAfterTheReport)
 {
-    SKIP_UNDER_SANITIZER();
     EXPECT_EXIT(
         {
             signal(SIGSEGV, PreviousHandler);
@@ -228,7 +217,6 @@ void CustomWriter(const CrashInfo& info, int fd)
 
 TEST_F(CrashTest, TheGamesWriterReplacesTheDefaultAndNoPathMeansNoReport)
 {
-    SKIP_UNDER_SANITIZER();
     EXPECT_EXIT(
         {
             Arm(CustomWriter);
