@@ -216,6 +216,67 @@ TEST_F(ControlTest, PasswordIsDrawnAsAsterisksAroundTheCaret)
     EXPECT_NE(password, plain);
 }
 
+TEST_F(ControlTest, SelectionIsDrawnBlackOnWhiteAfterTheTextBeforeIt)
+{
+    CEditBox* box = AddBox(EDITMODE_TEXT, 16, 16);
+    SetWindowText(box->m_hEdit, "abcd");
+    SetFocus(box->m_hEdit);
+    SendMessage(box->m_hEdit, EM_SETSEL, 1, 3);
+    ClearBack();
+    box->Render();
+    const std::vector<WORD> px = BackPixels();
+    // Columns mostly white from top to bottom of the text row belong to the band.
+    int nLeft = 1024, nRight = -1, nCount = 0;
+    for (int x = 0; x < 1024; ++x) {
+        int nWhite = 0;
+        for (int y = 540; y < 600; ++y) nWhite += At(px, x, y) == 0xFFFF;
+        if (nWhite < 8) continue;
+        nLeft = std::min(nLeft, x), nRight = std::max(nRight, x), ++nCount;
+    }
+    EXPECT_GT(nCount, 10);                              // an opaque white band
+    EXPECT_GT(nLeft, 495 + box->m_sizeFirst.cx - 2);    // it starts after the "a"
+    EXPECT_LT(nRight, 495 + box->m_sizeFirst.cx + box->m_sizeSecond.cx + 1);
+    EXPECT_GT(box->m_sizeFirst.cx, 0);
+    SetFocus(m_gfx.m_hWnd);
+}
+
+TEST_F(ControlTest, ALeftPressOverABoxGivesItTheFocus)
+{
+    // The hit rectangle is (426, 547) to (613, 579); its right and bottom edges are outside.
+    CEditBox* first = AddBox(1, 16, 16);
+    ASSERT_EQ(g_pControlManager->AddEdit(2, 16, 16, 426, 604, 188, 33, 495, 616, 1), 1);
+    CEditBox* second = g_pControlManager->FindEdit(2);
+    struct Case {
+        int nX, nY;
+        bool bDown;
+        HWND hFocus;
+        int bHover1, bFocusClick1;
+    } cases[] = {
+        {430, 550, false, m_gfx.m_hWnd, 1, 0},
+        {430, 550, true, first->m_hEdit, 1, 1},
+        {430, 610, true, second->m_hEdit, 0, 0},
+        {612, 578, false, second->m_hEdit, 1, 0},
+        {613, 560, true, second->m_hEdit, 0, 0},
+        {500, 579, true, second->m_hEdit, 0, 0},
+    };
+    SetFocus(m_gfx.m_hWnd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nX << "," << c.nY);
+        Mouse(c.nX, c.nY, c.bDown);
+        g_pControlManager->RenderEdits();
+        EXPECT_EQ(GetFocus(), c.hFocus);
+        EXPECT_EQ(first->m_bHover, c.bHover1);
+        EXPECT_EQ(first->m_bFocusClick, c.bFocusClick1);
+    }
+    first->m_bShow = 0;  // hidden: not clickable
+    SetFocus(m_gfx.m_hWnd);
+    Mouse(430, 550, true);
+    g_pControlManager->RenderEdits();
+    EXPECT_EQ(GetFocus(), m_gfx.m_hWnd);
+    EXPECT_EQ(first->m_bHover, 0);
+    Mouse(430, 550, false);
+}
+
 TEST_F(ControlTest, ClearEmptiesTheBoxAndAWindowlessManagerMakesNoBox)
 {
     CEditBox* box = AddBox(EDITMODE_PASSWORD, 16, 16);
