@@ -77,6 +77,7 @@ int CEditBox::Create(void* hInstance, HWND hParent, int nId, WORD wBufferSize, i
                      int nWidth, int nHeight, int nTextX, int nTextY, int bShow)
 {
     if (wBufferSize < 2 || !hParent) return 0;
+    nMaxLength = std::max(nMaxLength, 0);
     m_hInstance = hInstance;
     m_hParent = hParent;
     m_nId = nId;
