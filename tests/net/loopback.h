@@ -94,20 +94,20 @@ inline bool DeliverConnectNotice(CTestNetHost& host, DT_CClientIOCPEx& client, i
     return true;
 }
 
-// A started game client installed as g_pNetClient, connected to a loopback peer.
-struct ConnectedClient {
+// A started game client (of class TClient) installed as g_pNetClient, connected to a loopback peer.
+template <class TClient> struct BasicConnectedClient {
     CTestNetHost host;
     CLoopbackPeer peer;
-    DT_CGameClient client;
+    TClient client;
     bool ok = false;
-    explicit ConnectedClient(int nPeerReceiveBuffer = 0) : peer(nPeerReceiveBuffer)
+    explicit BasicConnectedClient(int nPeerReceiveBuffer = 0) : peer(nPeerReceiveBuffer)
     {
         g_pNetClient = &client;
         client.Start(host.Window());
         ok = client.Connect("127.0.0.1", peer.Port()) && DeliverConnectNotice(host, client) && peer.Accept() &&
              client.IsConnected();
     }
-    ~ConnectedClient()
+    ~BasicConnectedClient()
     {
         client.Close();
         g_pNetClient = nullptr;
@@ -124,3 +124,4 @@ struct ConnectedClient {
         return false;
     }
 };
+using ConnectedClient = BasicConnectedClient<DT_CGameClient>;

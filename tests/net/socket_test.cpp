@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,74 @@ TEST(SocketClient, CloseDropsEveryQueuedFrameAndReturnsTheBuffers)
     EXPECT_EQ(c.client.GetSendPool().GetFreeCount(), SEND_POOL_SIZE);
     EXPECT_EQ(c.client.GetReceivePool().GetFreeCount(), RECEIVE_POOL_SIZE);
     EXPECT_TRUE(c.peer.ReadAvailable(100).empty());
+}
+
+// Records the header id of every frame handed on, in arrival order.
+class CIdRecordingClient : public DT_CGameClient {
+public:
+    void OnReceivePacket(const BYTE* p, int n, int, int) override
+    {
+        if (n >= 8) m_ids.push_back(uint32_t(p[4] | p[5] << 8 | p[6] << 16 | uint32_t(p[7]) << 24));
+    }
+    std::vector<uint32_t> m_ids;
+};
+
+TEST(SocketClient, AFullReceivePoolPausesReceivingAndLosesNothing)
+{
+    BasicConnectedClient<CIdRecordingClient> c;
+    ASSERT_TRUE(c.ok);
+    // Five times the frames the receive pool holds, and more bytes than the receive buffer, all in
+    // before the first drain.
+    constexpr uint32_t FRAMES = 5000;
+    Bytes stream;
+    for (uint32_t i = 0; i < FRAMES; ++i) {
+        const Bytes f = Frame(Payload(1297, i));
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    ASSERT_GT(stream.size(), size_t(RECEIVE_BUFFER_SIZE));
+    ASSERT_TRUE(c.peer.Send(stream));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(c.client.GetReceivePool().GetQueuedCount(), RECEIVE_POOL_SIZE);
+    ASSERT_TRUE(c.DrainUntil([&] { return c.client.m_ids.size() >= FRAMES; }, 10000));
+    std::vector<uint32_t> expected(FRAMES);
+    for (uint32_t i = 0; i < FRAMES; ++i) expected[i] = i;
+    EXPECT_EQ(c.client.m_ids, expected);
+    EXPECT_TRUE(c.host.m_boxes.empty()) << "a full pool is not a close";
+    EXPECT_NE(c.client.GetSocket(), INVALID_SOCKET);
+    // Receiving goes on as before.
+    ASSERT_TRUE(c.peer.Send(Frame(Payload(1297, FRAMES))));
+    ASSERT_TRUE(c.DrainUntil([&] { return c.client.m_ids.size() == FRAMES + 1; }));
+    EXPECT_EQ(c.client.m_ids.back(), FRAMES);
+}
+
+// The keep-alive threads queue and pump while the main thread closes and reconnects.
+TEST(SocketClient, SendsFromAnotherThreadNeverRaceACloseOrAReconnect)
+{
+    ConnectedClient c;
+    ASSERT_TRUE(c.ok);
+    std::atomic<bool> bStop{false};
+    std::thread sender([&] {
+        const Bytes p = Payload(TSMSG_ALIVE, 0);
+        while (!bStop) {
+            c.client.SendPacketNow(p.data(), int(p.size()));
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(c.client.Close(), 1);
+        CLoopbackPeer next;
+        ASSERT_EQ(c.client.Connect("127.0.0.1", next.Port()), 1);
+        ASSERT_TRUE(DeliverConnectNotice(c.host, c.client));
+        ASSERT_TRUE(next.Accept());
+        c.client.ProcessReceived();
+        c.client.FlushSend();
+        EXPECT_EQ(next.Read(13, 2000), Frame(Payload(TSMSG_ALIVE, 0))) << "the new connection carries frames";
+    }
+    bStop = true;
+    sender.join();
+    c.client.Close();
+    EXPECT_EQ(c.client.GetSendPool().GetFreeCount(), SEND_POOL_SIZE);
+    EXPECT_EQ(c.client.GetReceivePool().GetFreeCount(), RECEIVE_POOL_SIZE);
 }
 
 TEST(SocketClient, ASendInFlightKeepsTheQueueInOrder)
