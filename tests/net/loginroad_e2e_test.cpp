@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 
@@ -252,6 +257,57 @@ TEST(LogInRoadEndToEnd, AForcedLogInGoesOnToTheServerList)
     const std::vector<std::string> requests = road.Requests();
     ASSERT_GE(requests.size(), 3u);
     EXPECT_EQ(requests[2], Expect("login", "TSMSG_FORCE_LOGIN", Payload(2104, LOGIN_ID, Body().U32(TICKET).U8(0))));
+}
+
+// The test server's checks: frames that break their catalogue layout are logged as BAD, with why.
+TEST(TestServer, FramesThatBreakTheirLayoutAreLoggedAsBad)
+{
+    struct Case {
+        const char* name;
+        Bytes payload;
+        const char* why;
+    };
+    Bytes lyingSize = Payload(TSMSG_ALIVE, 0);
+    lyingSize[0] = 9;
+    const Case cases[] = {
+        {"size field that is not the payload's", lyingSize, "size field 9 in a payload of 8"},
+        {"request of the wrong size", Payload(TSMSG_VERSION, 0, Body().U8(1).U8(1)), "size 10, the layout says 11"},
+        {"server code", Payload(TSMSG_LOGIN_OK, 0, Body().U32(0)), "not a client request"},
+        {"name without its NUL", Payload(TSMSG_LOGIN, LOGIN_ID, Body().Text(std::string(20, 'a'), 20).Text("pw", 20)),
+         "account name at offset 8"},
+        {"bytes after the NUL", Payload(TSMSG_LOGIN, LOGIN_ID, Body().Text("demo", 20).Text(std::string("pw\0x", 4), 20)),
+         "password at offset 28"},
+        {"untabled migration stage", Payload(TSMSG_MIGRATION_REQUEST, 0, Body().U32(TICKET).U8(0x0C)),
+         "stage and flags at offset 12"},
+        {"version marker", Payload(TSMSG_VERSION, 0, Body().U8(2).U8(1).U8(193)), "version marker at offset 8"},
+    };
+    CTestServerProcess server({});
+    ASSERT_TRUE(server.Ok());
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = htons(uint16_t(server.LoginPort()));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+    for (const Case& c : cases) {
+        const Bytes f = Frame(c.payload);
+        ASSERT_EQ(write(fd, f.data(), f.size()), ssize_t(f.size()));
+    }
+    std::vector<std::string> bad;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (bad.size() < std::size(cases) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        bad.clear();
+        for (const std::string& l : server.Lines())
+            if (l.rfind("RECV login ", 0) == 0) bad.push_back(l);
+    }
+    close(fd);
+    ASSERT_EQ(bad.size(), std::size(cases));
+    for (size_t i = 0; i < bad.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_NE(bad[i].find(std::string("BAD ") + cases[i].why), std::string::npos) << bad[i];
+    }
+    for (const std::string& l : bad) EXPECT_EQ(l.find("7077"), std::string::npos) << "the password is not logged";
 }
 
 }  // namespace

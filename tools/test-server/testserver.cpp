@@ -213,6 +213,45 @@ void CTestServer::OnReadable(Session& s)
     }
 }
 
+namespace {
+
+// Field rules of the log-in road's requests, beyond their sizes: names NUL-terminated inside their
+// fields with the rest zero, constant bytes, and the only stage-and-flag values a migration request
+// is sent with.
+enum FieldRuleKind { RULE_NAME, RULE_BYTE_IN, RULE_U16_IS };
+struct FieldRule {
+    int16_t nCode;
+    FieldRuleKind eKind;
+    size_t nOffset;
+    size_t nWidth;                      // names
+    std::vector<uint32_t> allowed;      // byte values, or the one u16 value
+    const char* pszField;
+};
+
+const std::vector<FieldRule>& FieldRules()
+{
+    static const std::vector<FieldRule> rules = {
+        {TSMSG_VERSION, RULE_BYTE_IN, 8, 0, {1}, "version marker"},
+        {TSMSG_LOGIN, RULE_NAME, 8, 20, {}, "account name"},
+        {TSMSG_LOGIN, RULE_NAME, 28, 20, {}, "password"},
+        {TSMSG_JOIN_GAME, RULE_NAME, 12, 80, {}, "account name"},
+        {TSMSG_MIGRATION_JOIN_GAME, RULE_NAME, 12, 20, {}, "account name"},
+        {TSMSG_MIGRATION_REQUEST, RULE_BYTE_IN, 12, 0, {0x0D, 0x0E, 0x0F, 0x18, 0x09, 0x2A}, "stage and flags"},
+        {TSMSG_DISCONNECT, RULE_U16_IS, 8, 0, {0}, "value"},
+    };
+    return rules;
+}
+
+bool NameFieldOk(const std::vector<uint8_t>& b, size_t at, size_t width)
+{
+    size_t n = 0;
+    while (n < width && b[at + n]) ++n;
+    if (n == width) return false;  // no NUL inside the field
+    return std::all_of(b.begin() + long(at + n), b.begin() + long(at + width), [](uint8_t c) { return c == 0; });
+}
+
+}  // namespace
+
 bool CTestServer::Check(Session&, const std::vector<uint8_t>& payload, std::string& why)
 {
     if (payload.size() < 8) {
@@ -223,7 +262,8 @@ bool CTestServer::Check(Session&, const std::vector<uint8_t>& payload, std::stri
         why = "size field " + std::to_string(LE(payload, 0, 2)) + " in a payload of " + std::to_string(payload.size());
         return false;
     }
-    const MsgCatalogueEntry* e = FindClientRequest(int16_t(LE(payload, 2, 2)));
+    const int16_t nCode = int16_t(LE(payload, 2, 2));
+    const MsgCatalogueEntry* e = FindClientRequest(nCode);
     if (!e) {
         why = "not a client request";
         return false;
@@ -233,6 +273,25 @@ bool CTestServer::Check(Session&, const std::vector<uint8_t>& payload, std::stri
         why = "size " + std::to_string(nSize) + ", the layout says " + (e->bVariable ? "at least " : "") +
               std::to_string(e->nSize);
         return false;
+    }
+    for (const FieldRule& rule : FieldRules()) {
+        if (rule.nCode != nCode) continue;
+        bool bOk = true;
+        switch (rule.eKind) {
+        case RULE_NAME:
+            bOk = NameFieldOk(payload, rule.nOffset, rule.nWidth);
+            break;
+        case RULE_BYTE_IN:
+            bOk = std::find(rule.allowed.begin(), rule.allowed.end(), LE(payload, rule.nOffset, 1)) != rule.allowed.end();
+            break;
+        case RULE_U16_IS:
+            bOk = LE(payload, rule.nOffset, 2) == rule.allowed[0];
+            break;
+        }
+        if (!bOk) {
+            why = std::string(rule.pszField) + " at offset " + std::to_string(rule.nOffset) + " breaks the layout";
+            return false;
+        }
     }
     return true;
 }
