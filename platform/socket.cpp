@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -75,6 +76,12 @@ struct CPendingSend {
     std::vector<char> m_bytes;
     size_t m_nDone;  // bytes of m_bytes handed to the kernel
     size_t m_nTotal;  // the caller's whole length (bytes that went out at once included)
+
+    // The copy may hold a secret (the log-in request's password): cleared before it is freed.
+    void Wipe()
+    {
+        if (!m_bytes.empty()) explicit_bzero(m_bytes.data(), m_bytes.size());
+    }
 };
 
 struct CSendResult {
@@ -111,6 +118,7 @@ struct CSocketObject {
 
     ~CSocketObject()
     {
+        for (CPendingSend& p : m_sends) p.Wipe();
         if (m_fd >= 0) ::close(m_fd);
     }
     bool WantsConnectPoll() const { return m_bConnecting && m_hWnd && m_nMsg; }
@@ -145,13 +153,17 @@ struct CSocketObject {
                 return false;
             }
             RecordResult(p.m_pOverlapped, 0, DWORD(p.m_nTotal));
+            p.Wipe();
             m_sends.pop_front();
         }
         return true;
     }
     void FailSends(int error)
     {
-        for (CPendingSend& p : m_sends) RecordResult(p.m_pOverlapped, error, 0);
+        for (CPendingSend& p : m_sends) {
+            RecordResult(p.m_pOverlapped, error, 0);
+            p.Wipe();
+        }
         m_sends.clear();
     }
 };
