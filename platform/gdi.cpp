@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -72,7 +73,13 @@ std::recursive_mutex g_mutex;  // FreeType, the object registry and the glyph ca
 FT_Library g_ft = nullptr;
 std::set<GdiObject*> g_objects;
 std::set<DeviceContext*> g_dcs;
-std::string g_koreanFace = "NanumGothic";
+// The Korean face: NanumGothic unless QUELMAR_KOREAN_FONT names another fontconfig family.
+std::string DefaultKoreanFace()
+{
+    const char* name = std::getenv("QUELMAR_KOREAN_FONT");
+    return name && *name ? name : "NanumGothic";
+}
+std::string g_koreanFace = DefaultKoreanFace();
 std::unordered_map<uint16_t, char32_t> g_cp949Cache;
 
 FT_Library Library()

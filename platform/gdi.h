@@ -113,6 +113,7 @@ constexpr int SYSTEM_FONT = 13;
 constexpr int DEFAULT_GUI_FONT = 17;
 
 // Names the Korean face (a fontconfig pattern such as "NanumGothic"); fonts made afterwards use it.
+// The environment variable QUELMAR_KOREAN_FONT sets the one the process starts with.
 void SetKoreanFontFace(const char* fontconfigName);
 
 // Device contexts (made by IDirectDrawSurface7::GetDC).

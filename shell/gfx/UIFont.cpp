@@ -32,3 +32,40 @@ LOGFONTA ParseFontSpec(const char* pszSpec)
     lf.lfQuality = NONANTIALIASED_QUALITY;
     return lf;
 }
+
+namespace {
+
+HFONT s_ahUIFonts[UI_FONT_COUNT] = {};
+
+bool IsUIFontIndex(int nIndex) { return nIndex >= 0 && nIndex < UI_FONT_COUNT; }
+
+}  // namespace
+
+void ClearUIFonts()
+{
+    for (HFONT& hFont : s_ahUIFonts) hFont = nullptr;
+}
+
+void CreateUIFont(int nIndex, const char* pszSpec)
+{
+    if (!IsUIFontIndex(nIndex)) return;
+    const LOGFONTA lf = ParseFontSpec(pszSpec);
+    if (s_ahUIFonts[nIndex]) DeleteObject(s_ahUIFonts[nIndex]);
+    s_ahUIFonts[nIndex] = CreateFontIndirectA(&lf);
+}
+
+void SelectUIFont(HDC hDC, int nIndex)
+{
+    if (!IsUIFontIndex(nIndex) || !s_ahUIFonts[nIndex]) return;
+    SelectObject(hDC, s_ahUIFonts[nIndex]);
+}
+
+void DeleteUIFonts()
+{
+    for (HFONT& hFont : s_ahUIFonts) {
+        if (hFont) DeleteObject(hFont);
+        hFont = nullptr;
+    }
+}
+
+HFONT GetUIFont(int nIndex) { return IsUIFontIndex(nIndex) ? s_ahUIFonts[nIndex] : nullptr; }

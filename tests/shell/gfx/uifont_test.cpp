@@ -1,6 +1,7 @@
-// Font specs parsed into LOGFONTA fields.
+// Font specs parsed into LOGFONTA fields, and the font table on a real device context.
 
 #include "shell/gfx/UIFont.h"
+#include "tests/shell/gfx/graphics_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,3 +55,96 @@ TEST(UIFont, SpecFields)
 }
 
 }  // namespace
+
+// The table on a real device context: what each index makes, replacing, selecting an empty entry.
+class UIFontTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_gfx.Open(EPixelFormat::R5G6B5));
+        m_pSurface = m_gfx.MakeSurface(64, 32, [](int, int) { return 0; });
+        ASSERT_NE(m_pSurface, nullptr);
+        ASSERT_EQ(m_pSurface->GetDC(&m_hDC), DD_OK);
+    }
+    void TearDown() override
+    {
+        if (m_hDC) m_pSurface->ReleaseDC(m_hDC);
+        DeleteUIFonts();
+        m_gfx.Close();
+    }
+    TEXTMETRICA Metrics()
+    {
+        TEXTMETRICA tm{};
+        EXPECT_TRUE(GetTextMetricsA(m_hDC, &tm));
+        return tm;
+    }
+    GraphicsFixture m_gfx;
+    IDirectDrawSurface7* m_pSurface = nullptr;
+    HDC m_hDC = nullptr;
+};
+
+TEST_F(UIFontTableTest, BoldSixteenPixelHangulWithoutAntialiasing)
+{
+    CreateUIFont(3, UI_FONT_SPECS[3]);
+    ASSERT_NE(GetUIFont(3), nullptr);
+    SelectUIFont(m_hDC, 3);
+    const TEXTMETRICA tm = Metrics();
+    EXPECT_EQ(tm.tmWeight, FW_BOLD);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 16);
+    // Monochrome glyphs: every pixel is either the background or the text colour.
+    SetBkMode(m_hDC, TRANSPARENT);
+    SetTextColor(m_hDC, RGB(255, 255, 255));
+    const std::string text = "\xC7\xD1\xB1\xDB";  // 한글
+    EXPECT_TRUE(TextOutA(m_hDC, 2, 2, text.c_str(), int(text.size())));
+    ASSERT_EQ(m_pSurface->ReleaseDC(m_hDC), DD_OK);
+    m_hDC = nullptr;
+    size_t nInk = 0, nOther = 0;
+    for (WORD p : GraphicsFixture::Pixels(m_pSurface)) {
+        nInk += p == 0xFFFF;
+        nOther += p != 0xFFFF && p != 0;
+    }
+    EXPECT_GT(nInk, 20u);
+    EXPECT_EQ(nOther, 0u);
+}
+
+TEST_F(UIFontTableTest, ReplacingDeletesTheOldFontAndClearingDeletesNothing)
+{
+    // A context whose font is deleted falls back to the stock font, which shows the deletion
+    // whatever address the next font is given.
+    const LONG nStock = Metrics().tmHeight;
+    CreateUIFont(2, "-30,0,0,0,400,0,0,0,129,3,2,1,50,\xB1\xBC\xB8\xB2");
+    SelectUIFont(m_hDC, 2);
+    ASSERT_NE(Metrics().tmHeight, nStock);
+    CreateUIFont(2, UI_FONT_SPECS[2]);
+    EXPECT_EQ(Metrics().tmHeight, nStock);
+
+    SelectUIFont(m_hDC, 2);
+    const LONG nEleven = Metrics().tmHeight;
+    HFONT hKept = GetUIFont(2);
+    ClearUIFonts();
+    EXPECT_EQ(GetUIFont(2), nullptr);
+    EXPECT_EQ(Metrics().tmHeight, nEleven);  // still selected: the clear deleted nothing
+    EXPECT_TRUE(DeleteObject(hKept));
+
+    CreateUIFont(-1, UI_FONT_SPECS[0]);
+    CreateUIFont(UI_FONT_COUNT, UI_FONT_SPECS[0]);
+    EXPECT_EQ(GetUIFont(UI_FONT_COUNT), nullptr);
+    CreateUIFont(0, UI_FONT_SPECS[0]);
+    SelectUIFont(m_hDC, 0);
+    DeleteUIFonts();
+    EXPECT_EQ(Metrics().tmHeight, nStock);
+    for (int i = 0; i < UI_FONT_COUNT; ++i) EXPECT_EQ(GetUIFont(i), nullptr);
+}
+
+TEST_F(UIFontTableTest, SelectingAnEmptyEntryKeepsTheSelectedFont)
+{
+    CreateUIFont(1, UI_FONT_SPECS[1]);
+    SelectUIFont(m_hDC, 1);
+    const TEXTMETRICA before = Metrics();
+    EXPECT_EQ(before.tmHeight - before.tmInternalLeading, 13);
+    SelectUIFont(m_hDC, 7);
+    SelectUIFont(m_hDC, 42);
+    const TEXTMETRICA after = Metrics();
+    EXPECT_EQ(after.tmHeight, before.tmHeight);
+    EXPECT_EQ(after.tmWeight, before.tmWeight);
+}
