@@ -3,10 +3,12 @@
 
 #include "tests/shell/gfx/graphics_fixture.h"
 
+#include "platform/cp949.h"
 #include "shell/gfx/Image.h"
 #include "tools/writers/dat_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -257,6 +259,94 @@ TEST_P(GraphicsTest, SplashIsCentredAndPresented)
     EXPECT_EQ(Pixel(612, 434), 0);
     // A missing picture still presents the black screen.
     EXPECT_EQ(G().ShowSplash("Interface\\None.dat"), nullptr);
+}
+
+TEST_P(GraphicsTest, PrintTextTransparentOrOpaqueAndItsMeasuredSize)
+{
+    G().SetFont(Cp949("굴림").c_str(), -12, 0, 0);
+    const WORD navy = WORD(G().MatchColor(G().GetBackBuffer(), RGB(0, 0, 128)));
+    const WORD white = WORD(G().MatchColor(G().GetBackBuffer(), RGB(255, 255, 255)));
+    const std::string text = Cp949("상점");
+    // Counts of white, black and navy pixels inside and the changed pixels outside the text box.
+    struct Counts {
+        size_t white = 0, black = 0, navy = 0, outside = 0;
+    };
+    auto Count = [&](const SIZE& size) {
+        Counts c;
+        const std::vector<WORD> px = GraphicsFixture::Pixels(m_gfx.Back());
+        for (LONG y = 0; y < 768; ++y)
+            for (LONG x = 0; x < 1024; ++x) {
+                const WORD p = px[size_t(y) * 1024 + size_t(x)];
+                if (x < 100 || x >= 100 + size.cx || y < 50 || y >= 50 + size.cy) {
+                    c.outside += p != navy;
+                    continue;
+                }
+                c.white += p == white;
+                c.black += p == 0;
+                c.navy += p == navy;
+            }
+        return c;
+    };
+
+    m_gfx.ClearBack(navy);
+    const SIZE size = G().PrintText(m_gfx.Back(), 100, 50, RGB(255, 255, 255), PRINTTEXT_TRANSPARENT, "%s %d",
+                                    text.c_str(), 42);
+    EXPECT_GT(size.cx, 20);
+    EXPECT_GE(size.cy, 12);
+    const Counts clear = Count(size);
+    EXPECT_GT(clear.white, 20u);
+    EXPECT_EQ(clear.black, 0u);  // between the glyphs the background stays
+    EXPECT_GT(clear.navy, clear.white);
+    EXPECT_EQ(clear.outside, 0u);
+
+    m_gfx.ClearBack(navy);
+    const SIZE opaque = G().PrintText(m_gfx.Back(), 100, 50, RGB(255, 255, 255), RGB(0, 0, 0), "%s %d", text.c_str(), 42);
+    EXPECT_EQ(opaque.cx, size.cx);
+    const Counts filled = Count(opaque);
+    EXPECT_EQ(filled.white, clear.white);
+    EXPECT_EQ(filled.navy, 0u);  // the cell is painted black around the glyphs
+    EXPECT_EQ(filled.black, size_t(size.cx) * size_t(size.cy) - filled.white);
+    EXPECT_EQ(filled.outside, 0u);
+
+    // A lost surface draws nothing and measures nothing.
+    m_gfx.ClearBack(navy);
+    m_gfx.Back()->ForceLost();
+    const SIZE lost = G().PrintText(m_gfx.Back(), 100, 50, RGB(255, 255, 255), 0, "%s", text.c_str());
+    EXPECT_EQ(lost.cx, 0);
+    EXPECT_EQ(lost.cy, 0);
+    m_gfx.Back()->Restore();
+    EXPECT_EQ(Count(size).white, 0u);
+
+    // The formatted text is cut at 1023 characters.
+    const std::string longText(2000, 'A');
+    const SIZE cut = G().PrintText(m_gfx.Back(), 0, 700, RGB(255, 255, 255), PRINTTEXT_TRANSPARENT, "%s", longText.c_str());
+    const SIZE full = G().PrintText(m_gfx.Back(), 0, 700, RGB(255, 255, 255), PRINTTEXT_TRANSPARENT, "%s",
+                                    longText.substr(0, 1023).c_str());
+    EXPECT_EQ(cut.cx, full.cx);
+}
+
+TEST(GraphicsDeviceTable, TheLayersOneDeviceIsTheChosenHardwareRecord)
+{
+    GraphicsFixture gfx;
+    ASSERT_TRUE(gfx.Open(EPixelFormat::R5G6B5, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER));
+    const DeviceInfo* pChosen = GetDeviceInfo(-1);
+    ASSERT_NE(pChosen, nullptr);
+    EXPECT_EQ(GetDeviceInfo(0), pChosen);
+    EXPECT_EQ(GetDeviceInfo(1), nullptr);
+    EXPECT_EQ(GetDeviceInfo(-2), nullptr);
+    EXPECT_TRUE(pChosen->deviceGUID == IID_IDirect3DHALDevice);
+    EXPECT_EQ(pChosen->pDeviceGUID, &pChosen->deviceGUID);
+    EXPECT_EQ(pChosen->pDriverGUID, nullptr);  // the primary display driver
+    EXPECT_EQ(pChosen->byHardware, 1);
+    EXPECT_EQ(pChosen->byModeCount, 6);  // 640 x 480, 800 x 600, 1024 x 768 at 16 and 32 bits
+    EXPECT_EQ(pChosen->aModes[4].dwWidth, 1024u);
+    const DWORD dwLights = D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_DIRECTIONALLIGHTS;
+    EXPECT_EQ(pChosen->ddDesc.dwVertexProcessingCaps & dwLights, dwLights);
+    EXPECT_NE(pChosen->ddDesc.dwTextureOpCaps & D3DTEXOPCAPS_ADDSMOOTH, 0u);
+    EXPECT_LT(std::strlen(pChosen->szDescription), sizeof pChosen->szDescription);
+    // The probe made a 512 x 512 texture: the texture helper's path.
+    EXPECT_EQ(gfx.m_pGraphics->m_bySmallTexture, 0);
+    EXPECT_NE(gfx.m_pGraphics->m_pZBuffer, nullptr);
 }
 
 }  // namespace
