@@ -61,6 +61,8 @@ void WriteRow16(Writer& w, const PartRow& r)
     w.U32(r.interval);
 }
 
+// The host path as it stands, not the game's resolver: fixtures write names holding '\' or ".."
+// to show that the reader refuses them.
 bool WriteFile(const std::filesystem::path& path, const Bytes& data)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -68,7 +70,21 @@ bool WriteFile(const std::filesystem::path& path, const Bytes& data)
     return bool(out);
 }
 
-constexpr size_t kRawSize[6] = {0, 0, 35, 33, 39, 33};
+// A ".cbl" table: the record count, then each record as writeOne lays it out.
+template <class Record, class Fn> Bytes WriteCounted(const std::vector<Record>& records, Fn writeOne)
+{
+    Writer w;
+    w.U16(uint16_t(records.size()));
+    for (const Record& r : records) writeOne(w, r);
+    return w.Take();
+}
+
+// A record body cut or padded with zeros to its fixed size.
+void WriteBody(Writer& w, Bytes body, size_t size)
+{
+    body.resize(size);
+    w.Bytes(body.data(), body.size());
+}
 
 }  // namespace
 
@@ -144,47 +160,32 @@ Bytes WriteItemList(const ItemList& list)
 
 Bytes WriteAttackItems(const std::vector<Weapon>& weapons)
 {
-    Writer w;
-    w.U16(uint16_t(weapons.size()));
-    for (const Weapon& wp : weapons) {
+    return WriteCounted(weapons, [](Writer& w, const Weapon& wp) {
+        // Column by column, in the file's order.
         w.U8(uint8_t(wp.rows.size()));
-        for (const PartRow& r : wp.rows) w.U8(r.flags);
-        for (const PartRow& r : wp.rows) w.U8(r.b2);
-        for (const PartRow& r : wp.rows) w.U8(r.b1);
-        for (const PartRow& r : wp.rows) w.U8(r.scrollDir);
-        for (const PartRow& r : wp.rows) w.U32(r.first);
-        for (const PartRow& r : wp.rows) w.U32(r.interval);
-        for (const PartRow& r : wp.rows) w.U32(r.second);
+        for (auto column : {&PartRow::flags, &PartRow::b2, &PartRow::b1, &PartRow::scrollDir})
+            for (const PartRow& r : wp.rows) w.U8(r.*column);
+        for (auto column : {&PartRow::first, &PartRow::interval, &PartRow::second})
+            for (const PartRow& r : wp.rows) w.U32(r.*column);
         w.U16(wp.graphic);
-        Bytes body = wp.body;
-        body.resize(74);
-        w.Bytes(body.data(), body.size());
-    }
-    return w.Take();
+        WriteBody(w, wp.body, 74);
+    });
 }
 
 Bytes WriteShieldItems(const std::vector<Armour>& armour)
 {
-    Writer w;
-    w.U16(uint16_t(armour.size()));
-    for (const Armour& a : armour) {
+    return WriteCounted(armour, [](Writer& w, const Armour& a) {
         w.U16(a.graphic);
         for (const auto& rows : a.variantRows)
             for (const PartRow& r : rows) WriteRow16(w, r);
         for (const PartRow& r : a.mainRows) WriteRow16(w, r);
-        Bytes body = a.body;
-        body.resize(68);
-        w.Bytes(body.data(), body.size());
-    }
-    return w.Take();
+        WriteBody(w, a.body, 68);
+    });
 }
 
 Bytes WriteRawItems(const std::vector<Bytes>& records)
 {
-    Writer w;
-    w.U16(uint16_t(records.size()));
-    for (const Bytes& r : records) w.Bytes(r.data(), r.size());
-    return w.Take();
+    return WriteCounted(records, [](Writer& w, const Bytes& r) { w.Bytes(r.data(), r.size()); });
 }
 
 Bytes WeaponBody(const WeaponFields& f)
@@ -223,16 +224,16 @@ Bytes ArmourBody(const ArmourFields& f)
 
 Bytes RawRecord(int category, const RawFields& f)
 {
-    // name size, price, stackable (0: none), drop sound, inventory sound
+    // record size, name size, price, stackable (0: none), drop sound, inventory sound
     struct Layout {
-        size_t name, price, stack, drop, sound;
+        size_t size, name, price, stack, drop, sound;
     };
     static const Layout layouts[6] = {
-        {}, {}, {22, 24, 0, 31, 33}, {21, 23, 27, 29, 31}, {22, 24, 34, 35, 37}, {22, 24, 0, 29, 31},
+        {}, {}, {35, 22, 24, 0, 31, 33}, {33, 21, 23, 27, 29, 31}, {39, 22, 24, 34, 35, 37}, {33, 22, 24, 0, 29, 31},
     };
     if (category < 2 || category > 5) return {};
     const Layout& l = layouts[category];
-    Bytes b(kRawSize[category], 0);
+    Bytes b(l.size, 0);
     Put16(b, 0, f.graphic);
     PutName(b, 2, l.name, f.name);
     Put32(b, l.price, uint32_t(f.price));
@@ -421,20 +422,23 @@ bool WriteDatabase(const std::string& dir, const Database& db)
     std::error_code ec;
     fs::create_directories(folder, ec);
     bool ok = !ec;
-    ok = ok && WriteFile(folder / "Item.lst", WriteItemList(db.list));
-    for (const auto& [name, bytes] : db.imageFiles) ok = ok && WriteFile(folder / name, bytes);
+    auto put = [&](const std::string& name, const Bytes& bytes) {
+        ok = ok && WriteFile(folder / name, bytes);
+    };
+    put("Item.lst", WriteItemList(db.list));
+    for (const auto& [name, bytes] : db.imageFiles) put(name, bytes);
     for (int c = 0; c < 6; ++c)
         for (size_t i = 0; i < db.graphics[c].size() && i < db.list.graphics[c].size(); ++i)
-            ok = ok && WriteFile(folder / (db.list.graphics[c][i] + ".itm"), WriteItm(db.graphics[c][i]));
-    ok = ok && WriteFile(folder / "AttackItem_TS.cbl", WriteAttackItems(db.weapons));
-    ok = ok && WriteFile(folder / "ShieldItem_TS.cbl", WriteShieldItems(db.armour));
+            put(db.list.graphics[c][i] + ".itm", WriteItm(db.graphics[c][i]));
+    put("AttackItem_TS.cbl", WriteAttackItems(db.weapons));
+    put("ShieldItem_TS.cbl", WriteShieldItems(db.armour));
     const char* rawFiles[6] = {nullptr, nullptr, "AccessoriItem.cbl", "GeneralItem_TS.cbl", "ConsumeItem_TS.cbl",
                                "SpecialItem_TS.cbl"};
-    for (int c = 2; c < 6; ++c) ok = ok && WriteFile(folder / rawFiles[c], WriteRawItems(db.raw[c]));
-    ok = ok && WriteFile(folder / "Material.lst", WriteMaterials(db.materials));
-    ok = ok && WriteFile(folder / "Exp_table.wef", WriteU32Table(db.exp));
-    ok = ok && WriteFile(folder / "dmg_table_TS.dpf", WriteU16Table(db.damage));
-    ok = ok && WriteFile(folder / "AC_Table.dpt", WriteU16Table(db.defence));
+    for (int c = 2; c < 6; ++c) put(rawFiles[c], WriteRawItems(db.raw[c]));
+    put("Material.lst", WriteMaterials(db.materials));
+    put("Exp_table.wef", WriteU32Table(db.exp));
+    put("dmg_table_TS.dpf", WriteU16Table(db.damage));
+    put("AC_Table.dpt", WriteU16Table(db.defence));
     return ok;
 }
 
