@@ -118,18 +118,6 @@ int OpenGraphics(HWND hWnd, BYTE byFlags)
     return 1;
 }
 
-void DeleteScene()
-{
-    if (g_pCurrentScene) {
-        delete g_pCurrentScene;
-        g_pCurrentScene = nullptr;
-        DevTrace("delete g_pCurrentScene");
-    }
-    g_pLoginScene = nullptr;
-    g_pCharSelectScene = nullptr;
-    g_pGameScene = nullptr;
-}
-
 }  // namespace
 
 void SplitCommandLine(const char* pszCommandLine, char (&szFirst)[COMMAND_TOKEN_SIZE],
@@ -237,7 +225,7 @@ void ShutdownApplication(HWND)
     // CoUninitialize: nothing was started.
     if (g_pKeyHook) g_pKeyHook->Remove();
     Destroy(g_pKeyHook, "delete g_pKeyHook");
-    DeleteScene();
+    if (DeleteCurrentScene()) DevTrace("delete g_pCurrentScene");
     Destroy(g_pMessageBox, "delete g_pMessageBox");
     Destroy(g_pViewRange, "delete g_pViewRange");
     Destroy(g_pControlManager, "delete g_pControlManager");

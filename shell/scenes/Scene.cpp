@@ -52,16 +52,20 @@ void SetSceneFactory(SceneFactoryFn pfnFactory)
     s_pfnFactory = pfnFactory;
 }
 
-void ChangeScene(int nType)
+int DeleteCurrentScene()
 {
-    if (g_pCurrentScene) {
-        delete g_pCurrentScene;
-        g_pCurrentScene = nullptr;
-    }
+    const int bHad = g_pCurrentScene != nullptr;
+    delete g_pCurrentScene;
+    g_pCurrentScene = nullptr;
     g_pLoginScene = nullptr;
     g_pCharSelectScene = nullptr;
     g_pGameScene = nullptr;
+    return bHad;
+}
 
+void ChangeScene(int nType)
+{
+    DeleteCurrentScene();
     if (nType == SCENE_QUIT) {
         RequestShutdown();
         return;

@@ -54,6 +54,9 @@ extern CGameScene* g_pGameScene;
 // The loading screen is never current; its owners make and delete it.
 extern CLoadingScene* g_pLoadingScene;
 
+// Deletes the current scene and clears every per-type pointer; 1 when there was a scene.
+int DeleteCurrentScene();
+
 // Deletes the current scene and makes the requested one current (0 log-in, 1 character select,
 // 2 world); 4 shuts the program down; any other type leaves no scene. A scene whose construction
 // fails leaves no scene current.
