@@ -529,6 +529,29 @@ TEST_F(D3DTest, TextureHelperKeepsSizesAndStartsZeroed)
     EXPECT_EQ(big, 4096u);
 }
 
+TEST_F(D3DTest, TextureToTextureCopiesScaleAndConvert)
+{
+    // A 4 x 4 A1R5G5B5 texture in four 2 x 2 quadrants, one of them transparent (alpha 0).
+    const WORD kQuad[4] = {0xFC00, 0x83E0, 0x801F, 0x7FFF};
+    std::vector<WORD> px(16);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) px[size_t(y * 4 + x)] = kQuad[(y / 2) * 2 + x / 2];
+    IDirectDrawSurface7* src = MakeTexture(4, 4, EPixelFormat::A1R5G5B5, px);
+    // Halved into the same format: one texel per quadrant, the alpha bit kept.
+    IDirectDrawSurface7* half = MakeTexture(2, 2, EPixelFormat::A1R5G5B5, std::vector<WORD>(4, 0));
+    ASSERT_EQ(half->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(At(half, i % 2, i / 2), kQuad[i]) << i;
+    // Doubled into a 5-6-5 texture: each texel becomes a 4 x 4 block in that format.
+    IDirectDrawSurface7* big = MakeTexture(8, 8, EPixelFormat::R5G6B5, std::vector<WORD>(64, 0));
+    ASSERT_EQ(big->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(At(big, 0, 0), 0xF800);
+    EXPECT_EQ(At(big, 7, 0), 0x07E0);
+    EXPECT_EQ(At(big, 0, 7), 0x001F);
+    EXPECT_EQ(At(big, 7, 7), 0xFFFF);
+    EXPECT_EQ(At(big, 3, 3), 0xF800);
+    EXPECT_EQ(At(big, 4, 4), 0xFFFF);
+}
+
 // Game code can be tested against a recording device: it keeps the real state calls and logs
 // what it watches.
 namespace {
