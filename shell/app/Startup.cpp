@@ -5,6 +5,7 @@
 #include "fx/skill/MonsterEffectList.h"
 #include "fx/skill/SkillEffectList.h"
 #include "net/gameclient.h"
+#include "net/loginroad.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "shell/app/KeyHook.h"
@@ -186,7 +187,7 @@ int InitApplication(HWND hWnd, const char* pszCommandLine, int nCmdShow)
     if (g_pNetClient) {
         g_pNetClient->StartWinSock();
         g_pNetClient->Start(hWnd);
-        g_pNetClient->Connect(g_pConfig->m_szLoginServerAddress, LOGIN_PORT);
+        g_pNetClient->Connect(g_pConfig->m_szLoginServerAddress, LOGIN_SERVER_PORT);
         DevTrace("connect");
     }
     g_nConnectStage = 0;

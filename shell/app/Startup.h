@@ -10,7 +10,6 @@ constexpr int COMMAND_TOKEN_SIZE = 30;  // at most 29 characters and the termina
 constexpr const char* DISPLAY_TOKEN_WINDOWED = "_QUELMAR_WINDOWS";
 constexpr const char* DISPLAY_TOKEN_FULLSCREEN = "_QUELMAR_LAUNCHER";
 constexpr const char* DEVELOP_TOKEN = "_QUELMAR_DEVELOP";
-constexpr int LOGIN_PORT = 6114;
 constexpr BYTE DEVELOP_VERSION_MAJOR = 1;
 constexpr BYTE DEVELOP_VERSION_MINOR = 31;
 

@@ -16,7 +16,6 @@ constexpr UINT WM_CLOSE_CONNECTION = 0x466;
 constexpr UINT WM_RECONNECT_REQUEST = 3024;
 constexpr uintptr_t REFOCUS_TIMER_ID = 1133;
 constexpr UINT REFOCUS_DELAY_MS = 500;
-constexpr int GAME_SERVER_PORT = 2000;
 constexpr int RECONNECT_LIMIT = 5;
 constexpr DWORD FPS_WINDOW_MS = 1000;
 

@@ -3,6 +3,7 @@
 #include "shell/app/WinMain.h"
 
 #include "net/gameclient.h"
+#include "net/loginroad.h"
 #include "platform/cp949.h"
 #include "shell/app/Startup.h"
 #include "shell/app/frameglobals.h"
@@ -132,7 +133,7 @@ RECONNECTPLAN PlanReconnect(int nStage, int nStep, int nReconnectCount, const CC
             plan.bDestroy = true;
         } else if (pConfig) {
             plan.pszAddress = LoginAddress(*pConfig);
-            plan.nPort = LOGIN_PORT;
+            plan.nPort = LOGIN_SERVER_PORT;
             plan.bCountAttempt = true;
         }
         return plan;
@@ -145,7 +146,7 @@ RECONNECTPLAN PlanReconnect(int nStage, int nStep, int nReconnectCount, const CC
     if (nStage == 1 && nStep == 0) {
         if (pConfig) {
             plan.pszAddress = LoginAddress(*pConfig);
-            plan.nPort = LOGIN_PORT;
+            plan.nPort = LOGIN_SERVER_PORT;
         }
         plan.nTitleLine = LINE_DISCONNECTED_TITLE;
         plan.nTextLine = LINE_CHAR_SELECT_FAILED;
@@ -153,14 +154,14 @@ RECONNECTPLAN PlanReconnect(int nStage, int nStep, int nReconnectCount, const CC
         if (pConfig && pConfig->m_bDevelop) {
             // The development game server runs where the development log-in server runs.
             plan.pszAddress = LoginAddress(*pConfig);
-            plan.nPort = LOGIN_PORT;
+            plan.nPort = DEV_SERVER_PORT;
         } else if (pConfig) {
             // The selected entry must lie in the table and hold an address.
             const int nEntry = pConfig->m_bySelectedGroup * CONFIG_SERVERS_PER_GROUP + pConfig->m_bySelectedServer;
             const ServerEntry* pEntry = pConfig->GetServerEntry(nEntry);
             if (pEntry && pEntry->szAddress[0]) {
                 plan.pszAddress = pEntry->szAddress;
-                plan.nPort = GAME_SERVER_PORT;
+                plan.nPort = WORLD_SERVER_PORT;
             }
         }
         plan.nTitleLine = LINE_DISCONNECTED_TITLE;
