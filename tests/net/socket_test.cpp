@@ -202,27 +202,52 @@ TEST(SocketClient, SendsFromAnotherThreadNeverRaceACloseOrAReconnect)
     EXPECT_EQ(c.client.GetReceivePool().GetFreeCount(), RECEIVE_POOL_SIZE);
 }
 
-TEST(SocketClient, ASendInFlightKeepsTheQueueInOrder)
+// Sends large frames to a peer that reads nothing until one stays in flight. A send that does not
+// fit at once can still finish a moment later, while the kernel moves bytes on into the peer's
+// buffer; the stall is real only once the send is still in flight after that has had time to happen.
+bool SendUntilStalled(ConnectedClient& c, Bytes& expected)
 {
-    ConnectedClient c(4096);  // a peer with a small receive window that reads nothing yet
-    ASSERT_TRUE(c.ok);
-    // Large frames until one stays in flight. A send that does not fit at once can still finish a
-    // moment later, while the kernel moves bytes on into the peer's buffer; the stall is real only
-    // once the send is still in flight after that has had time to happen.
     auto held = [&] { return c.client.GetSendPool().GetFreeCount() < SEND_POOL_SIZE; };
-    Bytes expected;
-    bool bStalled = false;
-    for (int n = 0; n < 2000 && !bStalled; ++n) {
+    for (int n = 0; n < 2000; ++n) {
         const Bytes p = Payload(TSMSG_CHAT, 0, Bytes(20000, uint8_t(n)));
-        ASSERT_EQ(c.client.PostPacket(p.data(), int(p.size())), 1);
+        if (c.client.PostPacket(p.data(), int(p.size())) != 1) return false;
         expected = Cat({expected, Frame(p)});
         c.client.FlushSend();
         if (!held()) continue;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         c.client.FlushSend();
-        bStalled = held();
+        if (held()) return true;
     }
-    ASSERT_TRUE(bStalled) << "no send stayed in flight";
+    return false;
+}
+
+TEST(SocketClient, CloseGivesBackTheSendInFlight)
+{
+    ConnectedClient c(4096);
+    ASSERT_TRUE(c.ok);
+    Bytes expected;
+    ASSERT_TRUE(SendUntilStalled(c, expected));
+    const Bytes p = Payload(TSMSG_ALIVE, 0);
+    c.client.PostPacket(p.data(), int(p.size()));
+    EXPECT_EQ(c.client.Close(), 1);
+    EXPECT_EQ(c.client.GetSendPool().GetFreeCount(), SEND_POOL_SIZE);
+    EXPECT_EQ(c.client.GetSendPool().GetQueuedCount(), 0);
+    // The next connection starts with nothing in flight.
+    CLoopbackPeer next;
+    ASSERT_EQ(c.client.Connect("127.0.0.1", next.Port()), 1);
+    ASSERT_TRUE(DeliverConnectNotice(c.host, c.client));
+    ASSERT_TRUE(next.Accept());
+    EXPECT_EQ(c.client.SendPacketNow(p.data(), int(p.size())), 1);
+    EXPECT_EQ(next.Read(13), Frame(p));
+}
+
+TEST(SocketClient, ASendInFlightKeepsTheQueueInOrder)
+{
+    ConnectedClient c(4096);  // a peer with a small receive window that reads nothing yet
+    ASSERT_TRUE(c.ok);
+    auto held = [&] { return c.client.GetSendPool().GetFreeCount() < SEND_POOL_SIZE; };
+    Bytes expected;
+    ASSERT_TRUE(SendUntilStalled(c, expected)) << "no send stayed in flight";
     for (int i = 0; i < 10; ++i) {
         const Bytes p = Payload(TSMSG_ALIVE, uint32_t(i));
         c.client.PostPacket(p.data(), int(p.size()));
