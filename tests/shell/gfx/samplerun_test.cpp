@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -129,8 +130,8 @@ TEST_F(SampleRunTest, SplashThenTheAnimatedCursorWithTheMusicPlaying)
     EXPECT_GT(nWhite, 40);
     const BYTE* pOutline = frame.At(300, 215);
     EXPECT_LT(pOutline[0], 32);
-    // Nothing of the splash is left: the scene drew its own frame.
-    EXPECT_FALSE(frame.At(212, 344)[0] > 200 && frame.At(212, 344)[2] < 64);
+    // The splash's gold frame is gone: the scene drew its own picture.
+    EXPECT_NE(std::memcmp(frame.At(212, 344), splash.At(212, 344), 3), 0);
     EXPECT_EQ(AIL_sample_status(hMusic), SMP_PLAYING);
 }
 
