@@ -3,10 +3,16 @@
 // tests. The game's own window procedure runs.
 
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/window.h"
 #include "shell/app/Startup.h"
 #include "shell/app/Trace.h"
 #include "shell/app/WinMain.h"
+#include "shell/scenes/Scene.h"
+#include "tests/support/tempdir.h"
+#include "tools/writers/config_sample.h"
+#include "tools/writers/item_writers.h"
+#include "tools/writers/sound_tbl.h"
 
 #include <gtest/gtest.h>
 
@@ -89,4 +95,29 @@ protected:
         return out;
     }
     HWND m_hWnd = nullptr;
+};
+
+// Start-up runs in a fresh working directory holding the sample configuration and item data (and
+// the sample sounds when asked for); whatever a test leaves running is shut down after it.
+class SampleDataAppTest : public AppTest {
+protected:
+    explicit SampleDataAppTest(bool bWithSounds = false) : m_bWithSounds(bWithSounds) {}
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(WriteConfigSample(m_dir.Path()));
+        ASSERT_TRUE(itemfiles::WriteSampleItemData(m_dir.Path()));
+        if (m_bWithSounds) {
+            ASSERT_TRUE(WriteSampleSounds(m_dir.Path()));
+        }
+        FlushPathCache();
+    }
+    void TearDown() override
+    {
+        ShutdownApplication(m_hWnd);
+        SetSceneFactory(nullptr);
+        AppTest::TearDown();
+    }
+    bool m_bWithSounds;
+    CTempDir m_dir{true};
 };

@@ -1,14 +1,8 @@
 #include "tests/shell/app/app_fixture.h"
 
-#include "platform/files.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/gfx/Camera.h"
 #include "shell/gfx/Graphics.h"
-#include "shell/scenes/Scene.h"
-#include "tests/support/tempdir.h"
-#include "tools/writers/config_sample.h"
-#include "tools/writers/item_writers.h"
-#include "tools/writers/sound_tbl.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +10,9 @@
 
 // Start-up on the sample data: the camera gives the device its first projection and view, the
 // sound manager has its 16 channels and the tables, and music track 0 loops.
-class StartupCameraSoundTest : public AppTest {
+class StartupCameraSoundTest : public SampleDataAppTest {
 protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_TRUE(WriteConfigSample(m_dir.Path()));
-        ASSERT_TRUE(itemfiles::WriteSampleItemData(m_dir.Path()));
-        ASSERT_TRUE(WriteSampleSounds(m_dir.Path()));
-        FlushPathCache();
-    }
-    void TearDown() override
-    {
-        ShutdownApplication(m_hWnd);
-        SetSceneFactory(nullptr);
-        AppTest::TearDown();
-    }
-    CTempDir m_dir{true};
+    StartupCameraSoundTest() : SampleDataAppTest(true) {}
 };
 
 TEST_F(StartupCameraSoundTest, TheCameraSendsTheFirstViewAndMusicTrackZeroPlays)

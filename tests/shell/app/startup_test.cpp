@@ -10,8 +10,6 @@
 #include "shell/scenes/LoginScene.h"
 #include "shell/scenes/Scene.h"
 #include "tests/support/tempdir.h"
-#include "tools/writers/config_sample.h"
-#include "tools/writers/item_writers.h"
 #include "ui/UIWndMng.h"
 #include "world/map/SkillTable.h"
 #include "world/objects/MyPlayer.h"
@@ -23,23 +21,7 @@
 
 namespace {
 
-class StartupTest : public AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_TRUE(WriteConfigSample(m_dir.Path()));
-        ASSERT_TRUE(itemfiles::WriteSampleItemData(m_dir.Path()));
-        FlushPathCache();
-    }
-    void TearDown() override
-    {
-        ShutdownApplication(m_hWnd);
-        SetSceneFactory(nullptr);
-        AppTest::TearDown();
-    }
-    CTempDir m_dir{true};
-};
+using StartupTest = SampleDataAppTest;
 
 }  // namespace
 
