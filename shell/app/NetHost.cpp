@@ -6,6 +6,7 @@
 #include "shell/app/frameglobals.h"
 #include "shell/config/config.h"
 #include "shell/hud/MessageBox.h"
+#include "shell/scenes/LoginScene.h"
 #include "shell/scenes/Scene.h"
 #include "world/objects/MyPlayer.h"
 
@@ -15,6 +16,10 @@ class CShellNetHost : public INetHost {
 public:
     int GetCurrentSceneType() override { return g_pCurrentScene ? g_pCurrentScene->m_nSceneType : -1; }
     void ChangeScene(int nType) override { ::ChangeScene(nType); }
+    void ShowServerList(int bSend) override
+    {
+        if (g_pLoginScene) g_pLoginScene->ShowServerList(bSend);
+    }
     void ShowMessageBox(int nType, const char* pszTitle, const char* pszText, BYTE byId1, BYTE byId2) override
     {
         if (g_pMessageBox) g_pMessageBox->Show(nType, pszTitle, pszText, byId1, byId2);
@@ -32,6 +37,8 @@ public:
     // The development servers run where the configured log-in server runs.
     const char* GetDevLoginAddress() override { return LoginAddress(); }
     const char* GetDevWorldAddress() override { return LoginAddress(); }
+    int GetLoginServerPort() override { return g_pConfig ? g_pConfig->m_nLoginServerPort : DEFAULT_LOGIN_SERVER_PORT; }
+    int GetWorldServerPort() override { return g_pConfig ? g_pConfig->m_nWorldServerPort : DEFAULT_WORLD_SERVER_PORT; }
 
 private:
     static const char* LoginAddress()

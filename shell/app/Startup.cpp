@@ -187,7 +187,7 @@ int InitApplication(HWND hWnd, const char* pszCommandLine, int nCmdShow)
     if (g_pNetClient) {
         g_pNetClient->StartWinSock();
         g_pNetClient->Start(hWnd);
-        g_pNetClient->Connect(g_pConfig->m_szLoginServerAddress, LOGIN_SERVER_PORT);
+        g_pNetClient->Connect(g_pConfig->m_szLoginServerAddress, g_pConfig->m_nLoginServerPort);
         DevTrace("connect");
     }
     g_nConnectStage = 0;

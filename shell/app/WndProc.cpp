@@ -133,7 +133,7 @@ RECONNECTPLAN PlanReconnect(int nStage, int nStep, int nReconnectCount, const CC
             plan.bDestroy = true;
         } else if (pConfig) {
             plan.pszAddress = LoginAddress(*pConfig);
-            plan.nPort = LOGIN_SERVER_PORT;
+            plan.nPort = pConfig->m_nLoginServerPort;
             plan.bCountAttempt = true;
         }
         return plan;
@@ -146,7 +146,7 @@ RECONNECTPLAN PlanReconnect(int nStage, int nStep, int nReconnectCount, const CC
     if (nStage == 1 && nStep == 0) {
         if (pConfig) {
             plan.pszAddress = LoginAddress(*pConfig);
-            plan.nPort = LOGIN_SERVER_PORT;
+            plan.nPort = pConfig->m_nLoginServerPort;
         }
         plan.nTitleLine = LINE_DISCONNECTED_TITLE;
         plan.nTextLine = LINE_CHAR_SELECT_FAILED;
@@ -161,7 +161,7 @@ RECONNECTPLAN PlanReconnect(int nStage, int nStep, int nReconnectCount, const CC
             const ServerEntry* pEntry = pConfig->GetServerEntry(nEntry);
             if (pEntry && pEntry->szAddress[0]) {
                 plan.pszAddress = pEntry->szAddress;
-                plan.nPort = WORLD_SERVER_PORT;
+                plan.nPort = pConfig->m_nWorldServerPort;
             }
         }
         plan.nTitleLine = LINE_DISCONNECTED_TITLE;

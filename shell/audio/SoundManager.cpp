@@ -253,6 +253,11 @@ void CSoundManager::StopAll()
     for (int i = 0; i < m_nChannelCount; ++i) m_pBackend->EndSample(m_ahChannels[i]);
 }
 
+void CSoundManager::StopChannel(int nChannel)
+{
+    if (HSAMPLE hSample = GetChannel(nChannel)) m_pBackend->EndSample(hSample);
+}
+
 int CSoundManager::SetVolume(int nChannel, int nVolume)
 {
     m_nVolume = std::max(std::clamp(nVolume, 0, SOUND_VOLUME_MAX), 1);

@@ -54,6 +54,8 @@ public:
     // An effect at map cell (x, y) heard from the listener's cell.
     int PlayAt(int nIndex, int nX, int nY, int nListenerX, int nListenerY);
     void StopAll();
+    // Ends what one allocated channel plays (the pre-game scenes' ambient loop on channel 15).
+    void StopChannel(int nChannel);
     // Clamped to 0-127, then at least 1; stored and set on the channel. Result: the stored value.
     int SetVolume(int nChannel, int nVolume);
     void SetReverb(int nChannel, int bOn);

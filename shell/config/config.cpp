@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 
+#include <strings.h>
+
 CConfig* g_pConfig = nullptr;
 
 namespace {
@@ -184,9 +186,11 @@ CConfig::CConfig()
     : m_fEffectVolume(1.0f), m_fMusicVolume(1.0f), m_fGamma(1.0f), m_byBackCursor(0), m_aFonts{}, m_nFontCount(0),
       m_anCharacterStepTime{}, m_anMonsterStepTime{}, m_anNpcStepTime{}, m_byVersionMajor(1), m_byVersionMinor(193),
       m_bVersionAccepted(0), m_dwNoticeTime(0), m_szNotice{}, m_bDevelop(0), m_wServerCount(0), m_nUserLimit(0),
-      m_bySelectedServer(0), m_bySelectedGroup(0), m_szLoginServerAddress{}, m_nServersFilled(0)
+      m_bySelectedServer(0), m_bySelectedGroup(0), m_szLoginServerAddress{}, m_nLoginServerPort(DEFAULT_LOGIN_SERVER_PORT),
+      m_nWorldServerPort(DEFAULT_WORLD_SERVER_PORT), m_szSignUpAddress{}, m_nServersFilled(0)
 {
     CopyBounded(m_szLoginServerAddress, sizeof(m_szLoginServerAddress), DEFAULT_LOGIN_SERVER_ADDRESS, 15);
+    CopyBounded(m_szSignUpAddress, sizeof(m_szSignUpAddress), DEFAULT_SIGNUP_ADDRESS, sizeof(m_szSignUpAddress) - 1);
 }
 
 int CConfig::Load()
@@ -251,6 +255,14 @@ void CConfig::LoadGeneral(const std::vector<uint8_t>& data)
                 std::memcpy(m_szLoginServerAddress, szAddress, sizeof(szAddress));
             else
                 WriteLog(nullptr, 1, "%s: the log-in server address is not valid.\n", GENERAL_CFG_FILE);
+        } else if (section == "LOGIN_SERVER" && (key == "PORT" || key == "WORLD_PORT")) {
+            const int nPort = ParseInt(line.aField[1]);
+            if (nPort > 0 && nPort <= 0xFFFF)
+                (key == "PORT" ? m_nLoginServerPort : m_nWorldServerPort) = nPort;
+            else
+                WriteLog(nullptr, 1, "%s: %s is not a port.\n", GENERAL_CFG_FILE, key.c_str());
+        } else if (section == "SIGNUP_PAGE" && key == "ADDRESS") {
+            CopyBounded(m_szSignUpAddress, sizeof(m_szSignUpAddress), line.aField[1], sizeof(m_szSignUpAddress) - 1);
         }
     });
 }
@@ -436,6 +448,16 @@ int CConfig::GetCharacterStepTime(int nIndex) const
 int CConfig::GetMonsterStepTime(int nIndex) const
 {
     return nIndex >= 0 && nIndex < CONFIG_STEP_TIME_COUNT ? m_anMonsterStepTime[nIndex] : 0;
+}
+
+bool IsWebAddress(const char* pszAddress)
+{
+    if (!pszAddress) return false;
+    for (const char* pszScheme : {"http://", "https://"}) {
+        const size_t n = std::strlen(pszScheme);
+        if (strncasecmp(pszAddress, pszScheme, n) == 0 && pszAddress[n]) return true;
+    }
+    return false;
 }
 
 bool IsNoticeVisible(const CConfig& config, DWORD dwNow)

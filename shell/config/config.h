@@ -18,6 +18,10 @@ constexpr int CONFIG_NOTICE_SIZE = 260;
 // A server counts as full until the server-load message reports its real user count.
 constexpr int SERVER_USER_COUNT_UNKNOWN = 0x1FFFFFFF;
 constexpr const char* DEFAULT_LOGIN_SERVER_ADDRESS = "127.0.0.1";
+constexpr int DEFAULT_LOGIN_SERVER_PORT = 6114;
+constexpr int DEFAULT_WORLD_SERVER_PORT = 2000;
+constexpr int CONFIG_WEB_ADDRESS_SIZE = 256;
+constexpr const char* DEFAULT_SIGNUP_ADDRESS = "https://www.quelmar.example/signup";
 
 constexpr const char* GENERAL_CFG_FILE = "General.cfg";
 constexpr const char* OPTION_CFG_FILE = "Option.cfg";
@@ -165,6 +169,12 @@ public:
     MapSet m_aMapSets[CONFIG_MAP_SET_COUNT];  // indexed by region
     // The log-in server: [LOGIN_SERVER] ADDRESS= in "General.cfg", dotted or one decimal number.
     char m_szLoginServerAddress[16];
+    // Its port and the port of the world servers of the table: PORT= and WORLD_PORT= of the same
+    // section (6114 and 2000 unless a deployment, or a test on free ports, says otherwise).
+    int m_nLoginServerPort;
+    int m_nWorldServerPort;
+    // The account sign-up page the log-in scene's Account button opens: [SIGNUP_PAGE] ADDRESS=.
+    char m_szSignUpAddress[CONFIG_WEB_ADDRESS_SIZE];
 
 private:
     void ClearKindTables();
@@ -176,6 +186,9 @@ extern CConfig* g_pConfig;
 // Parses an IPv4 address written as "a.b.c.d" or as one unsigned 32-bit decimal (first octet in
 // the high byte) into dotted text. false for anything else.
 bool ParseServerAddress(const std::string& text, char (&szOut)[16]);
+
+// Only http and https addresses are handed to the desktop's opener.
+bool IsWebAddress(const char* pszAddress);
 
 // The notice blinks once a second: hidden for the first 201 ms of every second after it was set.
 bool IsNoticeVisible(const CConfig& config, DWORD dwNow);

@@ -8,6 +8,7 @@
 #include "tools/writers/hud_images.h"
 #include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
+#include "tools/writers/login_pictures.h"
 #include "tools/writers/scn_writer.h"
 #include "tools/writers/sound_tbl.h"
 
@@ -49,6 +50,7 @@ constexpr SAMPLEPART kParts[] = {
     {"message-box and button pictures", WriteHudSample},
     {"sounds", WriteSampleSounds},
     {"scene models", scnfile::WriteSampleSceneModels},
+    {"log-in screen pictures", WriteLoginScreenSample},
 };
 
 }  // namespace

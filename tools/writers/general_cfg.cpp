@@ -19,7 +19,11 @@ std::string BuildGeneralCfg(const GeneralCfgData& data)
     int count = data.serverCount < 0 ? int(data.servers.size()) : data.serverCount;
     out += "COUNT=" + std::to_string(count) + "\r\n";
     for (const auto& s : data.servers) out += s.name + "=" + s.address + "\r\n";
-    if (!data.loginServer.empty()) out += "\r\n[LOGIN_SERVER]\r\nADDRESS=" + data.loginServer + "\r\n";
+    if (!data.loginServer.empty() || data.loginPort || data.worldPort) out += "\r\n[LOGIN_SERVER]\r\n";
+    if (!data.loginServer.empty()) out += "ADDRESS=" + data.loginServer + "\r\n";
+    if (data.loginPort) out += "PORT=" + std::to_string(data.loginPort) + "\r\n";
+    if (data.worldPort) out += "WORLD_PORT=" + std::to_string(data.worldPort) + "\r\n";
+    if (!data.signUpPage.empty()) out += "\r\n[SIGNUP_PAGE]\r\nADDRESS=" + data.signUpPage + "\r\n";
     return out;
 }
 

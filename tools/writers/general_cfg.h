@@ -1,5 +1,6 @@
 #pragma once
-// Writer of "General.cfg": fonts, the server table and the log-in server address.
+// Writer of "General.cfg": fonts, the server table, the log-in server address and ports and the
+// sign-up page.
 
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct GeneralCfgData {
     std::vector<GeneralCfgServer> servers;
     int serverCount = -1;      // the COUNT line; -1 writes the number of servers
     std::string loginServer;   // [LOGIN_SERVER] ADDRESS; empty writes no such section
+    int loginPort = 0;         // [LOGIN_SERVER] PORT and WORLD_PORT; 0 writes no line
+    int worldPort = 0;
+    std::string signUpPage;    // [SIGNUP_PAGE] ADDRESS; empty writes no such section
 };
 
 // The decimal form of a dotted IPv4 address, first octet in the high byte.
