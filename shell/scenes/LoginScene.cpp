@@ -523,7 +523,7 @@ void CLoginScene::ShowServerList(int bSend)
         const int nIndex = std::max(g_pAccountInfo->m_nServerIndex, 0);
         int nGroup = nIndex / LOGIN_SERVER_ROWS;
         int nServer = nIndex % LOGIN_SERVER_ROWS;
-        if (nGroup * LOGIN_SERVER_ROWS + 1 >= ServerCount()) nGroup = 0;
+        if (nGroup * LOGIN_SERVER_ROWS + 1 >= ServerCount()) nGroup = nServer = 0;
         if (nServer == 0 || nGroup * LOGIN_SERVER_ROWS + nServer >= ServerCount()) nServer = 1;
         g_pConfig->m_bySelectedGroup = BYTE(nGroup);
         g_pConfig->m_bySelectedServer = BYTE(nServer);
@@ -552,7 +552,7 @@ void CLoginScene::SetLoginFormControls(int bShown)
 
 int CLoginScene::GetRowEntry(int nRow) const
 {
-    if (!g_pConfig || nRow < 0 || nRow >= LOGIN_SERVER_ROWS - 1) return -1;
+    if (!g_pConfig || nRow < 0 || nRow >= LOGIN_SERVER_ROWS) return -1;
     const int nEntry = g_pConfig->m_bySelectedGroup * LOGIN_SERVER_ROWS + nRow + 1;
     return nEntry < ServerCount() ? nEntry : -1;
 }
@@ -571,7 +571,8 @@ int CLoginScene::IsSelectedServerOpen() const
     if (!g_pConfig || !g_pAccountInfo) return 0;
     // Only a server the list shows can be chosen.
     const int nEntry = SelectedEntry();
-    if (g_pConfig->m_bySelectedServer < 1 || nEntry >= ServerCount()) return 0;
+    const int nServer = g_pConfig->m_bySelectedServer;
+    if (nServer < 1 || nServer > LOGIN_SERVER_ROWS || nEntry >= ServerCount()) return 0;
     return g_pAccountInfo->GetServerGroupState(nEntry) == 1 &&
            g_pConfig->m_servers[size_t(nEntry)].nUserCount < g_pConfig->m_nUserLimit;
 }

@@ -30,7 +30,9 @@ enum LOGINEDIT : int {
 constexpr DWORD LOGIN_REQUEST_TIMEOUT_MS = 20000;
 constexpr DWORD LOGIN_RESEND_MS = 5000;
 constexpr DWORD LOGIN_HELLO_TIMEOUT_MS = 20000;
-constexpr int LOGIN_SERVER_ROWS = 6;  // per group; the group's entry 0 is never shown
+// Rows per group: group g lists entries 6 g + 1 to 6 g + 6 (its servers 1-6); entry 6 g is
+// server 6 of the group before, so entry 0 is never listed.
+constexpr int LOGIN_SERVER_ROWS = 6;
 constexpr int LOGIN_ROW_TEXT_X = 443;
 constexpr int LOGIN_ROW_TEXT_Y = 297;
 constexpr int LOGIN_ROW_HEIGHT = 28;

@@ -87,16 +87,16 @@ DatPicture MakeFramePicture(bool bTop)
 DatPicture MakeCloudPicture(int nSeed)
 {
     DatPicture pic = Blank(256, 256, KEY);
-    for (int k = 0; k < 5; ++k) {
-        const int cx = 40 + (nSeed * 53 + k * 47) % 176;
-        const int cy = 90 + (nSeed * 31 + k * 29) % 90;
-        const int r = 30 + (nSeed + k) % 3 * 12;
+    for (int k = 0; k < 7; ++k) {
+        const int cx = 30 + (nSeed * 53 + k * 37) % 196;
+        const int cy = 110 + (nSeed * 31 + k * 19) % 50;
+        const int r = 14 + (nSeed + k) % 3 * 8;
         for (int y = cy - r; y < cy + r; ++y)
             for (int x = cx - r; x < cx + r; ++x) {
                 if (x < 0 || y < 0 || x >= 256 || y >= 256) continue;
                 const double d = std::hypot(x - cx, y - cy) / r;
                 if (d >= 1) continue;
-                const int v = 12 + int((1 - d) * 16);
+                const int v = 6 + int((1 - d) * 10);
                 pic.pixels[size_t(y * 256 + x)] = Rgb555(v, v, v + 2 > 31 ? 31 : v + 2);
             }
     }

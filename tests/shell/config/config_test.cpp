@@ -139,6 +139,39 @@ TEST_F(ConfigTest, GeneralFontsAndLoginServer)
     EXPECT_STREQ(bad.m_szLoginServerAddress, DEFAULT_LOGIN_SERVER_ADDRESS);
 }
 
+TEST_F(ConfigTest, GeneralPortsAndSignUpPage)
+{
+    EXPECT_EQ(m_config.m_nLoginServerPort, 6114);
+    EXPECT_EQ(m_config.m_nWorldServerPort, 2000);
+    EXPECT_STREQ(m_config.m_szSignUpAddress, DEFAULT_SIGNUP_ADDRESS);
+    m_config.LoadGeneral(Bytes("[LOGIN_SERVER]\r\nPORT=7001\r\nWORLD_PORT=7002\r\n"
+                               "[SIGNUP_PAGE]\r\nADDRESS=https://accounts.example.org/join\r\n"));
+    EXPECT_EQ(m_config.m_nLoginServerPort, 7001);
+    EXPECT_EQ(m_config.m_nWorldServerPort, 7002);
+    EXPECT_STREQ(m_config.m_szSignUpAddress, "https://accounts.example.org/join");
+
+    // A value that is no port keeps what was there.
+    for (const char* pszBad : {"PORT=0", "PORT=65536", "PORT=-5", "PORT=x"}) {
+        CConfig config;
+        config.LoadGeneral(Bytes(std::string("[LOGIN_SERVER]\n") + pszBad + "\n"));
+        EXPECT_EQ(config.m_nLoginServerPort, 6114) << pszBad;
+    }
+}
+
+TEST(WebAddressTest, OnlyHttpAndHttpsGoToTheOpener)
+{
+    const struct {
+        const char* pszAddress;
+        bool bWeb;
+    } cases[] = {
+        {"https://a.example/signup", true}, {"HTTP://a.example", true}, {"http://", false},
+        {"file:///etc/passwd", false},      {"--help", false},          {"", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsWebAddress(c.pszAddress), c.bWeb) << c.pszAddress;
+    EXPECT_FALSE(IsWebAddress(nullptr));
+}
+
 TEST_F(ConfigTest, GeneralLongLineGoesOnAsTheNextLine)
 {
     // Lines are read 255 characters at a time: the tail of a longer line is a line of its own.
