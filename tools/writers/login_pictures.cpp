@@ -11,6 +11,12 @@ namespace {
 
 constexpr uint16_t KEY = 0;
 
+std::string ToSlashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
 DatPicture Blank(int nWidth, int nHeight, uint16_t wFill)
 {
     DatPicture pic;
@@ -117,18 +123,15 @@ DatPicture MakeLogoPicture(bool bLeft, bool bCover)
     return pic;
 }
 
-struct BUTTONSPEC {
+// The log-in scene's buttons carry their names, so a newcomer can tell them apart.
+struct BUTTONLABEL {
     const char* pszName;
     const char* pszLabel;
-    int nWidth, nHeight;
-    bool bDisabledPicture;
 };
-constexpr BUTTONSPEC kButtons[] = {
-    {"Option", "OPTION", 138, 34, true}, {"Account", "ACCOUNT", 138, 34, true},
-    {"LogIn", "LOGIN", 138, 34, true},   {"Exit", "EXIT", 138, 34, true},
-    {"Connect", "CONNECT", 108, 35, false}, {"SReturn", "RETURN", 108, 35, false},
+constexpr BUTTONLABEL kLabels[] = {
+    {"Option", "OPTION"}, {"Account", "ACCOUNT"}, {"LogIn", "LOGIN"},
+    {"Exit", "EXIT"},     {"Connect", "CONNECT"}, {"SReturn", "RETURN"},
 };
-constexpr const char* kStateSuffix[4] = {"_Normal", "_Up", "_Down", "_noActive"};
 
 }  // namespace
 
@@ -159,11 +162,8 @@ DatPicture MakeServerBoardPicture()
 
 DatPicture MakeButtonPicture(const char* pszLabel, int nWidth, int nHeight, int nState)
 {
-    static const uint16_t kFace[4] = {Rgb555(8, 6, 3), Rgb555(14, 10, 4), Rgb555(4, 3, 1), Rgb555(6, 6, 6)};
-    static const uint16_t kText[4] = {Rgb555(28, 24, 14), Rgb555(31, 31, 20), Rgb555(22, 18, 10), Rgb555(14, 14, 14)};
-    DatPicture pic = Blank(nWidth, nHeight, kFace[nState]);
-    Frame(pic, 0, 0, nWidth, nHeight, 2, nState == 3 ? Rgb555(10, 10, 10) : Rgb555(24, 18, 6));
-    Label(pic, pszLabel, 2, kText[nState]);
+    DatPicture pic = MakeButtonStatePicture(nWidth, nHeight, nState);
+    Label(pic, pszLabel, 2, nState == 3 ? Rgb555(18, 18, 18) : Rgb555(31, 31, 24));
     return pic;
 }
 
@@ -176,10 +176,13 @@ bool WriteLoginScreenSample(const std::string& dir)
               WriteDatImage(folder + "Board.dat", MakeServerBoardPicture()) &&
               WriteDatImage(folder + "Frame_up.dat", MakeFramePicture(true)) &&
               WriteDatImage(folder + "Frame_down.dat", MakeFramePicture(false));
-    for (const BUTTONSPEC& b : kButtons)
-        for (int nState = 0; nState < (b.bDisabledPicture ? 4 : 3); ++nState)
-            ok = ok && WriteDatImage(folder + b.pszName + kStateSuffix[nState] + ".dat",
-                                     MakeButtonPicture(b.pszLabel, b.nWidth, b.nHeight, nState));
+    for (const HudButtonSpec& b : PreGameButtons())
+        for (const BUTTONLABEL& label : kLabels) {
+            if (std::strcmp(label.pszName, b.pszName) != 0) continue;
+            for (int nState = 0; nState < (b.bDisabledPicture ? 4 : 3); ++nState)
+                ok = ok && WriteDatImage(dir + "/" + ToSlashes(ButtonImagePath(b.pszName, nState)),
+                                         MakeButtonPicture(label.pszLabel, b.nWidth, b.nHeight, nState));
+        }
     for (int k = 0; k < 4; ++k) ok = ok && WriteDatImage(folder + "c" + std::to_string(k + 1) + ".dat", MakeCloudPicture(k));
     for (bool bLeft : {true, false}) {
         const std::string side = bLeft ? "_left.dat" : "_right.dat";

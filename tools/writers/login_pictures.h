@@ -1,10 +1,11 @@
 #pragma once
 // Sample pictures of the log-in screen, as ".dat" images under "Interface": the account panel
 // with its two field frames, the server board with its row highlight, the top and bottom frames,
-// the six buttons in their four states (labelled in block letters), four cloud textures and the
-// logo with its cover. Plain shapes in distinct colours, so placement and layering show.
+// the six buttons in their states (the control pictures with block-letter labels), four cloud
+// textures and the logo with its cover. Plain shapes in distinct colours, so placement and layering show.
 
 #include "tools/writers/dat_writer.h"
+#include "tools/writers/hud_images.h"
 
 #include <string>
 
@@ -14,7 +15,7 @@ DatPicture MakeAccountPanelPicture();
 // The server board (264 x 265): a framed board in rows 0-244 and the 191 x 20 row highlight
 // below it.
 DatPicture MakeServerBoardPicture();
-// A button of the given size and state (0 normal, 1 hovered, 2 pressed, 3 disabled) with its label.
+// A button's state picture (0 normal, 1 hovered, 2 pressed, 3 disabled) with its label on it.
 DatPicture MakeButtonPicture(const char* pszLabel, int nWidth, int nHeight, int nState);
 
 // Writes every picture of the log-in screen under dir/Interface (the folder is made).
