@@ -22,9 +22,9 @@ public:
     virtual void SetGuildFoundationResult(const char* /*pszText*/) {}
     // g_nConnectStage and g_nConnectStep.
     virtual void SetConnectStage(int /*nStage*/, int /*nStep*/) {}
-    // The main window's queue (connect notices, reconnect, WM_DESTROY); also called from the
-    // socket's connect watcher, so it must be safe on any thread. By default the message goes to
-    // the window the network client was started with.
+    // The main window's queue (reconnect, WM_DESTROY; the sockets post their connect notices to the
+    // client's window themselves). By default the message goes to the window the network client
+    // was started with.
     virtual void PostWindowMessage(UINT nMsg, WPARAM wParam, LPARAM lParam);
 
     // Deployment settings of the development setup, and the protocol's ports (a test host moves

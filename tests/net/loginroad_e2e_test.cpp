@@ -259,6 +259,38 @@ TEST(LogInRoadEndToEnd, AForcedLogInGoesOnToTheServerList)
     EXPECT_EQ(requests[2], Expect("login", "TSMSG_FORCE_LOGIN", Payload(2104, LOGIN_ID, Body().U32(TICKET).U8(0))));
 }
 
+// The character-select scene's return to the server list: the world server sends the client back
+// to the log-in server, which offers the servers again, and the road runs on to a new list.
+TEST(LogInRoadEndToEnd, BackFromTheCharacterListToTheServerListAndOnAgain)
+{
+    Road road({"--account", "demo:secret1"});
+    ASSERT_TRUE(road.server.Ok());
+    ASSERT_EQ(ConnectToLoginServer(), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return road.host.Config().m_bVersionAccepted == 1; }));
+    ASSERT_EQ(SendLoginMsg(), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return road.Received(TSMSG_JOIN_INFO); }));
+    road.client.m_received.clear();
+    ASSERT_EQ(SendMigrationRequestMsg(TICKET, 1, 0, 1, 0, 0), 1);
+    ASSERT_TRUE(road.RunUntil([&] { return road.Received(TSMSG_JOIN_INFO); }, 8000));
+    EXPECT_EQ(road.host.m_scenes, (std::vector<int>{1, 1}));
+    EXPECT_EQ(road.host.m_nStage, 1);
+    EXPECT_EQ(road.host.m_nStep, 2);
+    const std::vector<std::string> requests = road.Requests();
+    const std::vector<std::string> back = {
+        Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x09))),
+        Expect("world", "TSMSG_DISCONNECT", Payload(2110, 0, Body().U16(0))),
+        Expect("login", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, 0, Body().U32(TICKET))),
+        Expect("login", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x18))),
+        Expect("login", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x0E))),
+        Expect("world", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, 0, Body().U32(TICKET))),
+        Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x18))),
+    };
+    ASSERT_GE(requests.size(), back.size());
+    EXPECT_EQ(std::vector<std::string>(requests.end() - long(back.size()), requests.end()), back);
+    for (const std::string& l : road.server.Lines()) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
+    EXPECT_EQ(road.nReconnects, 0);
+}
+
 // The test server's checks: frames that break their catalogue layout are logged as BAD, with why.
 TEST(TestServer, FramesThatBreakTheirLayoutAreLoggedAsBad)
 {

@@ -101,6 +101,7 @@ struct CTestServer::Session {
     uint32_t dwHelloId = 0;
     std::vector<uint8_t> in;
     bool bClosing = false;
+    bool bServerLogin = false;  // TSMSG_GAME_SERVER_LOGIN came: a client back from a world server
 };
 
 CTestServer::CTestServer(TestServerOptions options, std::function<void(const std::string&)> log)
@@ -334,6 +335,7 @@ void CTestServer::OnFrame(Session& s, const std::vector<uint8_t>& payload)
         break;
     case TSMSG_GAME_SERVER_LOGIN:
         expectTicket();
+        s.bServerLogin = true;
         break;
     case TSMSG_SELECT_CHARACTER:
         Send(s, Out(TSMSG_GAME_SERVER_ADDRESS, 0).Text("127.0.0.1", 20).U16(uint32_t(m_anPort[ROLE_GAME])).b);
@@ -392,7 +394,10 @@ void CTestServer::HandleMigration(Session& s, uint8_t byValue)
     const int nStage = byValue & 3;
     switch (s.nRole) {
     case ROLE_LOGIN:
-        if (byValue == 0x0D) {  // stage 1: the loads, then the first permit
+        // Stage 1 after the log-in, or stage 0 from a client back from a world server: the loads,
+        // then the first permit. A stage 0 without the server log-in is the log-in form's return,
+        // which needs no answer.
+        if (byValue == 0x0D || (nStage == 0 && s.bServerLogin)) {
             Out load(TSMSG_SERVER_LOAD, 0);
             load.U32(1000).U32(0);
             for (int i = 0; i < m_options.nServerCount; ++i) load.U32(uint32_t(10 * (i + 1)));
@@ -400,8 +405,6 @@ void CTestServer::HandleMigration(Session& s, uint8_t byValue)
             Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(4).b);
         } else if (nStage == 2) {
             Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(3).b);
-        } else if (nStage == 0) {
-            Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(0).b);  // leaving: the client ends
         }
         break;
     case ROLE_WORLD:
