@@ -102,6 +102,17 @@ TEST(LogInRoad, SendersBuildTheirRequestsByteForByte)
          },
          [] { return SendMigrationJoinGameMsg(); },
          Payload(1293, 0x5005, Body().U32(0x5005).Text("demo", 20).U8(1).U8(4))},
+        {"keep-alive on the main thread", [&](CTestNetHost& h) { h.m_bOwnPlayer = 1; h.m_dwOwnPlayerId = 0x77; },
+         [] { return SendAliveMsg(); }, Payload(1296, 0x77)},
+        // The object update clears the teleport flag and sends at once: the state as it is now counts.
+        {"character keep-alive on the main thread",
+         [&](CTestNetHost& h) { h.m_bOwnPlayer = 1; h.m_dwOwnPlayerId = 0x77; account(h).m_byPendingTeleport = 0; },
+         [] { return SendCharacterAliveMsg(); }, Payload(10029, 0x77, Body().U32(0x77))},
+        {"character keep-alive while a teleport is pending sends nothing",
+         [&](CTestNetHost& h) { h.m_bOwnPlayer = 1; account(h).m_byPendingTeleport = 1; },
+         [] { return SendCharacterAliveMsg(); }, {}},
+        {"character keep-alive without the own player sends nothing", nullptr, [] { return SendCharacterAliveMsg(); },
+         {}},
         {"no selected slot: id 0", [&](CTestNetHost& h) { account(h).m_bySelectedSlot = 0; },
          [] { return SendDisconnectMsg(0); }, Payload(2110, 0, Body().U16(0))},
     };
