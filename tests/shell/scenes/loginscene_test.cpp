@@ -12,6 +12,7 @@
 #include "shell/config/accountinfo.h"
 #include "shell/config/config.h"
 #include "shell/config/messagetable.h"
+#include "shell/gfx/Graphics.h"
 #include "shell/hud/ControlManager.h"
 #include "shell/hud/MessageBox.h"
 #include "shell/scenes/LoginScene.h"
@@ -24,9 +25,14 @@
 #include "tools/writers/sound_tbl.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string BackslashToSlash(std::string s)
 {
@@ -43,6 +49,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
+        ASSERT_TRUE(InitMessageTable());
         ASSERT_TRUE(WriteConfigSample(m_dir.Path()));
         ASSERT_TRUE(itemfiles::WriteSampleItemData(m_dir.Path()));
         ASSERT_TRUE(WriteLoginScreenSample(m_dir.Path()));
@@ -74,6 +81,7 @@ protected:
     void TearDown() override
     {
         ShutdownApplication(m_hWnd);
+        ReleaseMessageTable();
         AppTest::TearDown();
     }
 
@@ -125,6 +133,7 @@ protected:
     void ExpectBox(int nTitleLine, int nTextLine, int nResult)
     {
         ASSERT_TRUE(g_pMessageBox->m_bVisible);
+        ASSERT_NE(MessageLine(nTitleLine)[0], 0);
         EXPECT_STREQ(g_pMessageBox->m_szTitle, MessageLine(nTitleLine));
         EXPECT_STREQ(g_pMessageBox->m_szText, MessageLine(nTextLine));
         EXPECT_EQ(g_pMessageBox->m_nButtonCount, 1);
@@ -508,6 +517,119 @@ TEST_F(LoginSceneTest, AmbientLoopPlaysWhileTheSceneLastsAndHoverSoundsOncePerBu
     EXPECT_NE(g_pCharSelectScene, nullptr);
     EXPECT_EQ(g_pLoginScene, nullptr);
     EXPECT_NE(AIL_sample_status(hAmbient), SMP_PLAYING);
+}
+
+TEST_F(LoginSceneTest, ServerListDrawsEachRowInItsColourAndHighlightsTheSelection)
+{
+    OpenServerList(8);  // group 1, server 2: entry 8 selected
+    std::vector<BYTE> states(SERVER_COUNT, 1);
+    states[10] = 0;
+    g_pAccountInfo->SetServerGroupStates(states.data(), states.size());
+    g_pConfig->m_servers[9].nUserCount = 100;
+    m_pScene->Render();
+
+    IDirectDrawSurface7* pBack = g_pGraphics->GetBackBuffer();
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(pBack->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+    auto pixel = [&](int x, int y) { return reinterpret_cast<const WORD*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch)[x]; };
+    auto count = [&](int nRow, COLORREF cr) {
+        const WORD w = WORD(g_pGraphics->MatchColor(pBack, cr));
+        int n = 0;
+        for (int y = LOGIN_ROW_TEXT_Y + LOGIN_ROW_HEIGHT * nRow; y < LOGIN_ROW_TEXT_Y + LOGIN_ROW_HEIGHT * nRow + 18; ++y)
+            for (int x = LOGIN_ROW_TEXT_X; x < 600; ++x) n += pixel(x, y) == w;
+        return n;
+    };
+    // Entries 7-12: open, selected, full, closed, open, open.
+    const COLORREF expected[6] = {SERVER_ROW_OPEN, SERVER_ROW_SELECTED, SERVER_ROW_FULL,
+                                  SERVER_ROW_CLOSED, SERVER_ROW_OPEN, SERVER_ROW_OPEN};
+    for (int nRow = 0; nRow < 6; ++nRow) {
+        SCOPED_TRACE(nRow);
+        for (COLORREF cr : {SERVER_ROW_OPEN, SERVER_ROW_SELECTED, SERVER_ROW_FULL, SERVER_ROW_CLOSED}) {
+            if (cr == expected[nRow])
+                EXPECT_GT(count(nRow, cr), 10);
+            else
+                EXPECT_EQ(count(nRow, cr), 0);
+        }
+    }
+    // The highlight strip of the board lies under the selected row only.
+    const WORD wHighlight = pixel(416, LOGIN_ROW_TEXT_Y + LOGIN_ROW_HEIGHT - 3);
+    EXPECT_NE(wHighlight, pixel(416, LOGIN_ROW_TEXT_Y - 3));
+    EXPECT_NE(wHighlight, pixel(416, LOGIN_ROW_TEXT_Y + 2 * LOGIN_ROW_HEIGHT - 3));
+    pBack->Unlock(nullptr);
+}
+
+TEST_F(LoginSceneTest, ExitAsksTheServerToLetGoOnceGreetedElseEndsAtOnce)
+{
+    struct CASE {
+        int bHelloSeen;
+        BYTE byLastResult;
+        bool bRequest;
+    };
+    const CASE cases[] = {{1, 0, true}, {1, 4, true}, {1, 9, true}, {1, 1, false},
+                          {1, 2, false}, {1, 3, false}, {1, 5, false}, {0, 0, false}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bHelloSeen) + "/" + std::to_string(c.byLastResult));
+        g_pAccountInfo->m_bHelloSeen = c.bHelloSeen;
+        m_pScene->m_byMessageBoxResult = c.byLastResult;
+        Click(LOGIN_BUTTON_EXIT);
+        const std::vector<Bytes> sent = Sent();
+        EXPECT_EQ(DestroyPosted(), !c.bRequest);
+        ASSERT_EQ(sent.size(), c.bRequest ? 1u : 0u);
+        if (c.bRequest) {
+            EXPECT_EQ(Code(sent[0]), TSMSG_MIGRATION_REQUEST);
+            EXPECT_EQ(sent[0][12], 0x18);  // stage 0 with flags B and C
+        }
+    }
+}
+
+TEST_F(LoginSceneTest, AccountButtonEndsTheProgramAndOpensTheConfiguredWebPageOnly)
+{
+    const std::string opened = m_dir / "opened.txt";
+    const std::string opener = m_dir / "opener.sh";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
+    }
+    fs::permissions(opener, fs::perms::owner_all);
+    setenv("QUELMAR_OPENER", opener.c_str(), 1);
+    for (const char* pszAddress : {"https://accounts.example.org/join", "file:///etc/passwd"}) {
+        std::strcpy(g_pConfig->m_szSignUpAddress, pszAddress);
+        Click(LOGIN_BUTTON_ACCOUNT);
+        EXPECT_TRUE(DestroyPosted()) << pszAddress;
+    }
+    unsetenv("QUELMAR_OPENER");
+    std::string text;
+    for (int i = 0; i < 100 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(opened);
+        std::getline(in, text, '\0');
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a second opener would be late
+    std::ifstream in(opened);
+    std::getline(in, text, '\0');
+    EXPECT_EQ(text, "https://accounts.example.org/join\n");
+}
+
+TEST_F(LoginSceneTest, DoubleClickOnAnOpenRowConnects)
+{
+    OpenServerList(1);
+    std::vector<BYTE> states(SERVER_COUNT, 1);
+    states[3] = 0;
+    g_pAccountInfo->SetServerGroupStates(states.data(), states.size());
+    const int nRowY = LOGIN_ROW_HIT.top + 2;
+    m_pScene->OnLButtonDblClk(m_hWnd, 1, 500, nRowY + 2 * LOGIN_ROW_HEIGHT, 0);  // row 2: entry 3, closed
+    EXPECT_EQ(g_pConfig->m_bySelectedServer, 3);
+    EXPECT_TRUE(Sent().empty());
+    m_pScene->OnLButtonDblClk(m_hWnd, 1, 500, nRowY + 3 * LOGIN_ROW_HEIGHT, 0);
+    EXPECT_EQ(g_pConfig->m_bySelectedServer, 4);
+    EXPECT_EQ(SentCodes(), std::vector<int>{TSMSG_MIGRATION_REQUEST});
+    EXPECT_EQ(g_pAccountInfo->m_nServerIndex, 4);
+    EXPECT_STREQ(g_pConfig->m_szNotice, MessageLine(14));
+    // With the notice up, a second double click does nothing.
+    m_pScene->OnLButtonDblClk(m_hWnd, 1, 500, nRowY, 0);
+    EXPECT_EQ(g_pConfig->m_bySelectedServer, 4);
+    EXPECT_TRUE(Sent().empty());
 }
 
 }  // namespace
