@@ -5,7 +5,6 @@
 #include "fx/skill/MonsterEffectList.h"
 #include "fx/skill/SkillEffectList.h"
 #include "net/gameclient.h"
-#include "net/loginroad.h"
 #include "platform/random.h"
 #include "platform/window.h"
 #include "shell/app/KeyHook.h"
