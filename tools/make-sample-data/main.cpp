@@ -57,7 +57,8 @@ constexpr SAMPLEPART kParts[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    // An option such as --help is not taken for a directory to fill.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
         return 2;
     }
