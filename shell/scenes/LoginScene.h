@@ -80,7 +80,7 @@ public:
     void DrawLogo();
     void FlickerLight();
 
-    // The colour of server-table entry nIndex in the list (nIndex inside the table).
+    // The colour of server-table entry nIndex in the list (closed for an entry outside the table).
     COLORREF GetServerRowColor(int nIndex) const;
     // The server-table entry of row nRow of the selected group; -1 when the row shows nothing.
     int GetRowEntry(int nRow) const;
