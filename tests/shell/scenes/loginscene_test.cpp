@@ -489,7 +489,7 @@ TEST_F(LoginSceneTest, ServerReturnBringsBackTheNameButNotThePassword)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&login[0][28])), "abcdefghijklmnop");
 }
 
-TEST_F(LoginSceneTest, AmbientLoopPlaysWhileTheSceneLastsAndHoverSoundsOncePerButton)
+TEST_F(LoginSceneTest, AmbientLoopPlaysWhileTheSceneLastsHoverSoundsOncePerButtonPressSoundsOnce)
 {
     HSAMPLE hAmbient = g_pSoundManager->GetChannel(SOUND_RESERVED_CHANNEL);
     EXPECT_EQ(AIL_sample_status(hAmbient), SMP_PLAYING);
@@ -509,6 +509,13 @@ TEST_F(LoginSceneTest, AmbientLoopPlaysWhileTheSceneLastsAndHoverSoundsOncePerBu
     g_pSoundManager->StopAll();
     m_pScene->OnMouseMove(m_hWnd, 831, 541, 0);  // still on the same button
     EXPECT_EQ(playing(), 0);
+    // Pressing a button plays the press sound; pressing beside every button plays nothing.
+    m_pScene->OnLButtonDown(m_hWnd, 0, 10, 300, 0);
+    EXPECT_EQ(playing(), 0);
+    pLogIn->m_bClicked = 1;
+    m_pScene->OnLButtonDown(m_hWnd, 0, 830, 540, 0);
+    EXPECT_EQ(playing(), 1);
+    pLogIn->m_bClicked = 0;
 
     // The character list arrived: the scene hands over to character select and its loop ends.
     g_pAccountInfo->m_byLoginResult = 1;
