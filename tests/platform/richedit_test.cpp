@@ -58,14 +58,16 @@ struct Run {
     int x, y;
     std::string text;
     COLORREF colour;
+    int64_t background;
 };
 // Records what EM_FORMATRANGE draws, with the stand-in's measurements.
 class CRecordingMetrics : public CFixedTextMetrics {
 public:
     std::vector<Run> runs;
-    void DrawTextRun(uintptr_t, uintptr_t, int x, int y, const char* text, int len, COLORREF colour, int64_t) override
+    void DrawTextRun(uintptr_t, uintptr_t, int x, int y, const char* text, int len, COLORREF colour,
+                     int64_t background) override
     {
-        runs.push_back({x, y, std::string(text, size_t(len)), colour});
+        runs.push_back({x, y, std::string(text, size_t(len)), colour, background});
     }
 };
 }
@@ -186,6 +188,10 @@ TEST_F(RichEdit, FormatRangeDrawsWholeLinesThatFitCentredWhenAsked)
     CRecordingMetrics rec;
     ITextMetrics* previous = SetTextMetrics(&rec);
     Log log(20, 3);
+    // The control's background colour is kept, never painted: the text goes over the caller's fill.
+    EXPECT_EQ(log.Send(EM_SETBKGNDCOLOR, 0, RGB(0, 0, 0)), LRESULT(0xFFFFFF));
+    EXPECT_EQ(log.Send(EM_SETBKGNDCOLOR, 1, 0), LRESULT(RGB(0, 0, 0)));  // wParam: the system colour
+    EXPECT_EQ(log.Send(EM_SETBKGNDCOLOR, 0, RGB(0, 0, 0)), LRESULT(0xFFFFFF));
     log.Append("one\ntwo\n", RGB(255, 0, 0));
     log.Append(K("셋\nfour"), RGB(0, 0, 255));
     PARAFORMAT pf{};
@@ -215,6 +221,7 @@ TEST_F(RichEdit, FormatRangeDrawsWholeLinesThatFitCentredWhenAsked)
     EXPECT_EQ(rec.runs[1].x, 10 + (20 - 2) * BYTE_PX / 2);
     EXPECT_EQ(rec.runs[1].y, 20 + LINE_PX);
     EXPECT_EQ(rec.runs[1].colour, RGB(0, 0, 255));
+    for (const auto& r : rec.runs) EXPECT_LT(r.background, 0) << r.text << " is drawn transparently";
     EXPECT_EQ(next, log.Send(EM_LINEINDEX, 3));  // the first character not drawn
 }
 

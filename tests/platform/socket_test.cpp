@@ -608,6 +608,49 @@ TEST_F(SocketTest, CallsOutsideWhatTheLayerSupportsAreRefused)
     EXPECT_EQ(data.wVersion, 0x0202);
 }
 
+// A receive into no room (a caller whose buffer is full) completes as on Windows: with 0 bytes and
+// no error once bytes wait, which reads like the peer's close, so callers must not post one. The
+// bytes stay for the next receive.
+TEST_F(SocketTest, ZeroLengthReceiveCompletesOnlyWhenBytesWaitAndLeavesThem)
+{
+    CListener listener;
+    int server = -1;
+    SOCKET s = Connected(listener, &server);
+    HANDLE never = CreateEvent(TRUE, FALSE);
+    struct Outcome {
+        int calls = 0;
+        DWORD error = 99, bytes = 99;
+    } outcome;
+    auto routine = [](DWORD error, DWORD bytes, WSAOVERLAPPED* ov, DWORD) {
+        auto* o = reinterpret_cast<Outcome*>(ov->hEvent);
+        ++o->calls, o->error = error, o->bytes = bytes;
+    };
+    char buffer[16];
+    WSABUF none{0, buffer};
+    WSAOVERLAPPED ov{};
+    ov.hEvent = reinterpret_cast<HANDLE>(&outcome);
+    DWORD got = 0, flags = 0;
+    ASSERT_EQ(WSARecv(s, &none, 1, &got, &flags, &ov, routine), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSA_IO_PENDING);
+    EXPECT_EQ(WSAWaitForMultipleEvents(1, &never, FALSE, 50, TRUE), WSA_WAIT_TIMEOUT) << "nothing to read yet";
+    EXPECT_EQ(outcome.calls, 0);
+    ASSERT_EQ(::send(server, "abc", 3, 0), 3);
+    EXPECT_EQ(WSAWaitForMultipleEvents(1, &never, FALSE, 5000, TRUE), WSA_WAIT_IO_COMPLETION);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.error, 0u);
+    EXPECT_EQ(outcome.bytes, 0u);
+
+    WSABUF room{sizeof buffer, buffer};
+    ASSERT_EQ(WSARecv(s, &room, 1, &got, &flags, &ov, routine), SOCKET_ERROR);
+    EXPECT_EQ(WSAWaitForMultipleEvents(1, &never, FALSE, 5000, TRUE), WSA_WAIT_IO_COMPLETION);
+    EXPECT_EQ(outcome.calls, 2);
+    EXPECT_EQ(outcome.bytes, 3u);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+    EXPECT_EQ(closesocket(s), 0);
+    CloseHandle(never);
+    ::close(server);
+}
+
 TEST_F(SocketTest, AlertableWaitReportsEventsAndTimesOut)
 {
     HANDLE autoReset = CreateEvent(FALSE, FALSE);
