@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,8 +18,8 @@
 #include <sanitizer/tsan_interface.h>
 // The thread sanitizer does not see an eventfd poll as synchronisation: a signal releases the
 // handle and a satisfied wait acquires it, so what happened before SetEvent is seen after the wait.
-#define SYNC_RELEASE(p) __tsan_release(p)
-#define SYNC_ACQUIRE(p) __tsan_acquire(p)
+#define SYNC_RELEASE(p) __tsan_release(const_cast<void*>(static_cast<const void*>(p)))
+#define SYNC_ACQUIRE(p) __tsan_acquire(const_cast<void*>(static_cast<const void*>(p)))
 #else
 #define SYNC_RELEASE(p) (void)(p)
 #define SYNC_ACQUIRE(p) (void)(p)
@@ -40,6 +41,9 @@ public:
     CEventFd() : m_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
     ~CEventFd()
     {
+        // A signal still writing (its waiter woke and closed the handle at once) finishes first, so
+        // its write can never reach a descriptor number that is reused meanwhile.
+        { std::lock_guard<std::mutex> lock(m_signalMutex); }
         if (m_fd >= 0) close(m_fd);
     }
     CEventFd(const CEventFd&) = delete;
@@ -48,11 +52,11 @@ public:
     int Fd() const { return m_fd; }
     bool Signal() const
     {
-        const int fd = m_fd;
+        std::lock_guard<std::mutex> lock(m_signalMutex);
         SYNC_RELEASE(this);
         uint64_t one = 1;
         // EAGAIN means the counter is saturated: it is signalled already.
-        return write(fd, &one, sizeof(one)) == sizeof(one) || errno == EAGAIN;
+        return write(m_fd, &one, sizeof(one)) == sizeof(one) || errno == EAGAIN;
     }
     // Takes the signal; true when this caller was the one to take it.
     bool Take() const
@@ -74,6 +78,7 @@ public:
 
 private:
     int m_fd;
+    mutable std::mutex m_signalMutex;
 };
 
 class CEvent final : public HANDLE__ {

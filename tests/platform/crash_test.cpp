@@ -14,13 +14,13 @@
 #include <vector>
 
 // Crashing functions with external names, so the report can name them (the test binary exports its
-// symbols).
+// symbols). The undefined-behaviour sanitizer is kept out of them: the fault is the point.
 extern "C" {
 int* volatile g_pCrashTestNull = nullptr;
 volatile int g_nCrashTestZero = 0;
 volatile int g_nCrashTestDepthLimit = -1;
 
-__attribute__((noinline)) void CrashTestWriteNull()
+__attribute__((noinline, no_sanitize("undefined"))) void CrashTestWriteNull()
 {
     *g_pCrashTestNull = 1;
 }
@@ -29,7 +29,7 @@ __attribute__((noinline)) void CrashTestCaller()
     CrashTestWriteNull();
     asm volatile("");  // keeps the call from becoming a jump
 }
-__attribute__((noinline)) int CrashTestDivide()
+__attribute__((noinline, no_sanitize("undefined"))) int CrashTestDivide()
 {
     return 100 / g_nCrashTestZero;
 }

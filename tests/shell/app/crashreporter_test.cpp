@@ -14,7 +14,8 @@
 
 extern "C" {
 int* volatile g_pShellCrashNull = nullptr;
-__attribute__((noinline)) void ShellCrashTestWriteNull()
+// The undefined-behaviour sanitizer is kept out: the fault is the point.
+__attribute__((noinline, no_sanitize("undefined"))) void ShellCrashTestWriteNull()
 {
     *g_pShellCrashNull = 1;
 }
