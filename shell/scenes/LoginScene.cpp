@@ -156,16 +156,14 @@ void ReleaseSurface(IDirectDrawSurface7*& pSurface)
     pSurface = nullptr;
 }
 
-// Reads an edit box's window text as the form reads it: at most the field's limit - 2 bytes,
-// terminated, into a buffer of nSize.
+// Reads an edit box's text, terminated and cut to fit, into a buffer of nSize.
 void ReadField(int nId, char* pszOut, int nSize)
 {
     std::memset(pszOut, 0, size_t(nSize));
     CEditBox* pBox = g_pControlManager ? g_pControlManager->FindEdit(nId) : nullptr;
     if (!pBox || !pBox->m_hEdit) return;
-    const int nCount = std::min(int(pBox->m_wLimit) - 2, nSize);
-    if (nCount > 0) GetWindowText(pBox->m_hEdit, pszOut, nCount);
-    pszOut[nSize - 1] = 0;
+    // The whole text the box accepted: a count of the limit - 2 would drop its last characters.
+    pBox->GetText(pszOut, nSize);
 }
 
 void SetLightsEnabled(IDirect3DDevice7* pDevice, BOOL bOn)

@@ -480,13 +480,13 @@ TEST_F(LoginSceneTest, ServerReturnBringsBackTheNameButNotThePassword)
     EXPECT_STREQ(szText, "demo");
     GetWindowText(pPassword->m_hEdit, szText, sizeof(szText));
     EXPECT_STREQ(szText, "");
-    // The new fields take 17 Latin characters and give back 16.
+    // The new fields are larger, and all they hold is sent.
     EXPECT_EQ(pAccount->m_wLimit, 19);
     Type(LOGIN_EDIT_PASSWORD, "abcdefghijklmnopq");
     Key(VK_RETURN);
     const std::vector<Bytes> login = Sent();
     ASSERT_EQ(login.size(), 1u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&login[0][28])), "abcdefghijklmnop");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&login[0][28])), "abcdefghijklmnopq");
 }
 
 TEST_F(LoginSceneTest, AmbientLoopPlaysWhileTheSceneLastsHoverSoundsOncePerButtonPressSoundsOnce)
@@ -640,3 +640,26 @@ TEST_F(LoginSceneTest, DoubleClickOnAnOpenRowConnects)
 }
 
 }  // namespace
+
+TEST_F(LoginSceneTest, EveryCharacterTheFieldsAcceptIsSent)
+{
+    At(T0);
+    // Typed one key at a time, so the boxes' limits apply; the extra characters are refused.
+    const auto typeKeys = [](int nEdit, const char* pszText) {
+        CEditBox* pBox = g_pControlManager->FindEdit(nEdit);
+        ASSERT_NE(pBox, nullptr);
+        for (const char* p = pszText; *p; ++p) SendMessage(pBox->m_hEdit, WM_CHAR, WPARAM(BYTE(*p)), 1);
+    };
+    typeKeys(LOGIN_EDIT_ACCOUNT, "abcdefghijklmnopqrst");
+    typeKeys(LOGIN_EDIT_PASSWORD, "ABCDEFGHIJKLMNOPQRST");
+    char szAccepted[32] = {};
+    GetWindowText(g_pControlManager->FindEdit(LOGIN_EDIT_ACCOUNT)->m_hEdit, szAccepted, sizeof(szAccepted));
+    const size_t nAccepted = std::strlen(szAccepted);
+    ASSERT_GE(nAccepted, 13u);
+    Key(VK_RETURN);
+    const std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 48u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[0][8])), std::string("abcdefghijklmnopqrst", nAccepted));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[0][28])), std::string("ABCDEFGHIJKLMNOPQRST", nAccepted));
+}
