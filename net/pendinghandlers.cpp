@@ -1,4 +1,4 @@
-// Handlers of server messages whose Parts are not built yet: each is reached by the dispatcher and
+// Handlers of server messages whose handling is not written yet: each is reached by the dispatcher and
 // does nothing. Remove a name here when its handler is written.
 
 #include "net/msgcatalogue.h"
