@@ -10,7 +10,7 @@
 constexpr int UI_FONT_COUNT = 10;
 constexpr int UI_FONT_SPEC_MAX = 255;
 
-// The spec as a LOGFONTA; missing fields are 0 (an empty face).
+// The font spec as a LOGFONTA; missing fields are 0 (an empty face).
 LOGFONTA ParseFontSpec(const char* pszSpec);
 
 // The specs of the fonts the UI root makes, by index (face names in code page 949: 굴림, 돋움).
@@ -25,7 +25,7 @@ constexpr const char* UI_FONT_SPECS[UI_FONT_SPEC_COUNT] = {
 
 // Empties every entry without deleting its font (the fonts belong to whoever deletes them).
 void ClearUIFonts();
-// Replaces the font at the index (0-9; others are ignored) with one made from the spec.
+// Replaces the font at the index (0-9; others are ignored) with one made from the font spec.
 void CreateUIFont(int nIndex, const char* pszSpec);
 // Selects the font at the index into the context; an empty entry leaves the context as it was.
 void SelectUIFont(HDC hDC, int nIndex);

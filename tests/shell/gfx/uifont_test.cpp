@@ -44,11 +44,11 @@ TEST(UIFont, SpecFields)
         EXPECT_EQ(lf.lfCharSet, c.charset);
         EXPECT_EQ(lf.lfOutPrecision, c.outPrec);
         EXPECT_EQ(lf.lfClipPrecision, c.clipPrec);
-        EXPECT_EQ(lf.lfQuality, NONANTIALIASED_QUALITY);  // whatever the spec says
+        EXPECT_EQ(lf.lfQuality, NONANTIALIASED_QUALITY);  // whatever the font spec says
         EXPECT_EQ(lf.lfPitchAndFamily, c.pitch);
         EXPECT_STREQ(lf.lfFaceName, c.face);
     }
-    // A spec longer than 255 characters is read only up to 255.
+    // A font spec longer than 255 characters is read only up to 255.
     std::string longSpec = "-12,0,0,0,400,0,0,0,129,3,2,1,50," + std::string(300, ' ') + "Face";
     EXPECT_STREQ(ParseFontSpec(longSpec.c_str()).lfFaceName, "");
     EXPECT_EQ(ParseFontSpec(nullptr).lfHeight, 0);
