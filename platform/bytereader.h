@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class CByteReader {
 public:
@@ -55,6 +56,16 @@ public:
     uint32_t U32() { uint32_t v = 0; Read(v); return v; }
     int32_t I32() { int32_t v = 0; Read(v); return v; }
     float F32() { float v = 0; Read(v); return v; }
+
+    // count records of T (a count read from the data); a negative count, or one the rest cannot
+    // hold, fails the reader before anything is allocated.
+    template <class T> bool ReadArray(int64_t count, std::vector<T>& out)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (m_bFailed || count < 0 || uint64_t(count) > (m_nSize - m_nPos) / sizeof(T)) return Fail();
+        out.resize(size_t(count));
+        return Bytes(out.data(), size_t(count) * sizeof(T));
+    }
 
     // A fixed-size name field: reads exactly `size` bytes and copies at most size-1 of them up to the
     // first NUL into `out` (always terminated; out must hold `size` bytes).

@@ -17,15 +17,6 @@ struct TextureData {
     std::vector<WORD> runs;
 };
 
-// Reads count records of T (count from the file, checked against what is left); false too when
-// reading the count itself failed.
-template <class T> bool ReadArray(CByteReader& r, int64_t count, std::vector<T>& out)
-{
-    if (!r.Ok() || count < 0 || uint64_t(count) > r.Remaining() / sizeof(T)) return false;
-    out.resize(size_t(count));
-    return count == 0 || r.Bytes(out.data(), size_t(count) * sizeof(T));
-}
-
 // Why a file was refused, for the log; null when it is whole.
 const char* ParseTextures(CByteReader& r, int32_t nCount, std::vector<TextureData>& out)
 {
@@ -38,7 +29,7 @@ const char* ParseTextures(CByteReader& r, int32_t nCount, std::vector<TextureDat
         if (!r.Ok()) return "texture header";
         if (t.nWidth <= 0 || t.nHeight <= 0 || t.nWidth > DAT_MAX_SIDE || t.nHeight > DAT_MAX_SIDE)
             return "texture size";
-        if (!ReadArray(r, nWords, t.runs)) return "texture data";
+        if (!r.ReadArray(nWords, t.runs)) return "texture data";
         out.push_back(std::move(t));
     }
     return nullptr;
@@ -53,21 +44,21 @@ const char* ParseNode(CByteReader& r, int nIndex, int nNodeCount, int nTextureCo
     if (!r.Ok()) return "node header";
     // Parents come first, so one pass in file order has every parent's world matrix ready.
     if (node.m_nParent < -1 || node.m_nParent >= nIndex) return "parent";
-    if (!ReadArray(r, r.I32(), node.m_Indices)) return "indices";
-    if (!ReadArray(r, r.I32(), node.m_Vertices)) return "vertices";
+    if (!r.ReadArray(r.I32(), node.m_Indices)) return "indices";
+    if (!r.ReadArray(r.I32(), node.m_Vertices)) return "vertices";
     for (WORD w : node.m_Indices)
         if (w >= node.m_Vertices.size()) return "index value";
     if (!node.m_Vertices.empty()) {
         node.m_bBound = r.U8();
-        if (node.m_bBound && !ReadArray(r, int64_t(node.m_Vertices.size()), node.m_VertexNodes)) return "vertex nodes";
+        if (node.m_bBound && !r.ReadArray(int64_t(node.m_Vertices.size()), node.m_VertexNodes)) return "vertex nodes";
         for (WORD w : node.m_VertexNodes)
             if (w >= nNodeCount) return "vertex node";
     }
     node.m_bTexture = r.U8();
     if (!r.Ok()) return "texture index";
     if (node.m_bTexture != SceneNode::NO_TEXTURE && node.m_bTexture >= nTextureCount) return "texture index";
-    if (!ReadArray(r, r.U32(), node.m_RotationKeys)) return "rotation keys";
-    if (!ReadArray(r, r.U32(), node.m_PositionKeys)) return "position keys";
+    if (!r.ReadArray(r.U32(), node.m_RotationKeys)) return "rotation keys";
+    if (!r.ReadArray(r.U32(), node.m_PositionKeys)) return "position keys";
     MatrixIdentity(&node.m_matWorld);
     node.m_matMove = node.m_matOffset;
     node.m_Transformed = node.m_Vertices;

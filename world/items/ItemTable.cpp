@@ -69,17 +69,6 @@ bool IsPlainFileName(const std::string& name)
     return name != "." && name != "..";
 }
 
-// Reads n items of T when the file holds them; refuses before allocating for a count it cannot hold.
-template <class T> bool ReadArray(CByteReader& r, size_t n, std::vector<T>& out)
-{
-    if (!r.Has(n * sizeof(T))) {
-        r.Skip(n * sizeof(T));  // marks the reader failed
-        return false;
-    }
-    out.resize(n);
-    return n == 0 || r.Bytes(out.data(), n * sizeof(T));
-}
-
 ItemPartRow ReadShieldRow(CByteReader& r, uint16_t graphic)
 {
     ItemPartRow row{};
@@ -141,7 +130,7 @@ bool ReadModelTexture(CByteReader& r, ItemModel& model)
 {
     uint32_t width = r.U32(), height = r.U32(), words = r.U32();
     std::vector<uint16_t> run;
-    if (!r.Ok() || !ReadArray(r, words, run)) return false;
+    if (!r.ReadArray(words, run)) return false;
     if (g_pItemServices && width && height && words)
         model.m_pTexture = g_pItemServices->CreateTextureFromRle(run.data(), words, width, height);
     return true;
@@ -150,10 +139,10 @@ bool ReadModelTexture(CByteReader& r, ItemModel& model)
 bool ReadMeshPart(CByteReader& r, ItemMeshPart& part, bool bBones)
 {
     uint32_t vertexCount = r.U32();
-    if (!r.Ok() || !ReadArray(r, vertexCount, part.m_Vertices)) return false;
-    if (bBones && !ReadArray(r, vertexCount, part.m_Bones)) return false;
+    if (!r.ReadArray(vertexCount, part.m_Vertices)) return false;
+    if (bBones && !r.ReadArray(vertexCount, part.m_Bones)) return false;
     uint32_t indexCount = r.U32();
-    if (!r.Ok() || !ReadArray(r, indexCount, part.m_Indices)) return false;
+    if (!r.ReadArray(indexCount, part.m_Indices)) return false;
     // Indices address the part's own vertices when it is drawn.
     for (uint16_t i : part.m_Indices)
         if (i >= vertexCount) return false;
