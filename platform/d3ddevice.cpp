@@ -310,15 +310,7 @@ HRESULT IDirect3DDevice7::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK cb, v
     if (!cb)
         return DDERR_INVALIDPARAMS;
     for (EPixelFormat f : {EPixelFormat::R5G6B5, EPixelFormat::X1R5G5B5, EPixelFormat::A1R5G5B5, EPixelFormat::A4R4G4B4}) {
-        PixelMasks m = MasksOf(f);
-        DDPIXELFORMAT pf{};
-        pf.dwSize = sizeof pf;
-        pf.dwFlags = DDPF_RGB | (m.a ? DDPF_ALPHAPIXELS : 0);
-        pf.dwRGBBitCount = 16;
-        pf.dwRBitMask = m.r;
-        pf.dwGBitMask = m.g;
-        pf.dwBBitMask = m.b;
-        pf.dwRGBAlphaBitMask = m.a;
+        DDPIXELFORMAT pf = PixelFormatOf(f);
         if (cb(&pf, context) == D3DENUMRET_CANCEL)
             break;
     }
@@ -866,7 +858,6 @@ HRESULT D3DXCreateTexture(IDirect3DDevice7* device, DWORD*, DWORD* width, DWORD*
     }
     if (mipMaps)
         *mipMaps = 1;
-    PixelMasks m = MasksOf(fmt);
     DDSURFACEDESC2 d{};
     d.dwSize = sizeof d;
     d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
@@ -874,12 +865,6 @@ HRESULT D3DXCreateTexture(IDirect3DDevice7* device, DWORD*, DWORD* width, DWORD*
     d.dwHeight = *height;
     d.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
     d.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
-    d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
-    d.ddpfPixelFormat.dwFlags = DDPF_RGB | (m.a ? DDPF_ALPHAPIXELS : 0);
-    d.ddpfPixelFormat.dwRGBBitCount = 16;
-    d.ddpfPixelFormat.dwRBitMask = m.r;
-    d.ddpfPixelFormat.dwGBitMask = m.g;
-    d.ddpfPixelFormat.dwBBitMask = m.b;
-    d.ddpfPixelFormat.dwRGBAlphaBitMask = m.a;
+    d.ddpfPixelFormat = PixelFormatOf(fmt);
     return device->DirectDraw()->CreateSurface(&d, texture, nullptr);
 }

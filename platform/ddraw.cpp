@@ -77,7 +77,56 @@ GLuint NewTexture()
     return t;
 }
 
+// Binds tex to the active unit and fills it with w x h pixels: RGBA8 words, or with `alpha` one
+// byte a pixel (rows packed, so the unpack alignment is 1 for them).
+void UploadTexture(GLuint tex, int w, int h, bool alpha, const void* pixels)
+{
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alpha ? 1 : 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_ALPHA8 : GL_RGBA8, w, h, 0, alpha ? GL_ALPHA : GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 }  // namespace
+
+// The surface's context, current on the main thread, with the surface bound as the draw target;
+// false when the surface is not a framebuffer or the display is gone.
+class IDirectDrawSurface7::TargetScope {
+public:
+    explicit TargetScope(IDirectDrawSurface7* s) : m_pCtx(s->Context()), m_scope(m_pCtx.get(), true)
+    {
+        m_bOk = m_scope && s->BindAsTarget();
+    }
+    explicit operator bool() const { return m_bOk; }
+    CGfxContext* operator->() const { return m_pCtx.get(); }
+    CGfxContext* get() const { return m_pCtx.get(); }
+
+private:
+    std::shared_ptr<CGfxContext> m_pCtx;
+    CGfxContext::Scope m_scope;
+    bool m_bOk = false;
+};
+
+void IDirectDrawSurface7::ShowIfPrimary(CGfxContext* ctx)
+{
+    if (m_bPrimary)
+        ctx->ShowFront(m_glTex, int(m_dwWidth), int(m_dwHeight), false);
+}
+
+DDPIXELFORMAT PixelFormatOf(EPixelFormat fmt)
+{
+    PixelMasks m = MasksOf(fmt);
+    DDPIXELFORMAT pf{};
+    pf.dwSize = sizeof pf;
+    pf.dwFlags = DDPF_RGB | (m.a ? DDPF_ALPHAPIXELS : 0);
+    pf.dwRGBBitCount = 16;
+    pf.dwRBitMask = m.r;
+    pf.dwGBitMask = m.g;
+    pf.dwBBitMask = m.b;
+    pf.dwRGBAlphaBitMask = m.a;
+    return pf;
+}
 
 // ---- gamma control and clipper ----
 
@@ -172,13 +221,7 @@ HRESULT IDirectDrawSurface7::GetPixelFormat(DDPIXELFORMAT* pf)
         pf->dwZBufferBitDepth = 16;
         return DD_OK;
     }
-    PixelMasks m = MasksOf(m_eFormat);
-    pf->dwFlags = DDPF_RGB | (m.a ? DDPF_ALPHAPIXELS : 0);
-    pf->dwRGBBitCount = 16;
-    pf->dwRBitMask = m.r;
-    pf->dwGBitMask = m.g;
-    pf->dwBBitMask = m.b;
-    pf->dwRGBAlphaBitMask = m.a;
+    *pf = PixelFormatOf(m_eFormat);
     return DD_OK;
 }
 
@@ -288,8 +331,7 @@ void IDirectDrawSurface7::WriteFramebuffer(const RECT& r, const WORD* pixels)
     glBindTexture(GL_TEXTURE_2D, m_glTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (m_bPrimary)
-        ctx->ShowFront(m_glTex, int(m_dwWidth), int(m_dwHeight), false);
+    ShowIfPrimary(ctx.get());
 }
 
 HRESULT IDirectDrawSurface7::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void*)
@@ -300,7 +342,7 @@ HRESULT IDirectDrawSurface7::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags,
         return DDERR_INVALIDPARAMS;
     if (m_nLocks || m_hDC)
         return DDERR_SURFACEBUSY;
-    RECT r{0, 0, LONG(m_dwWidth), LONG(m_dwHeight)};
+    RECT r = Bounds();
     if (rect) {
         RECT want = *rect;
         if (want.left < 0 || want.top < 0 || want.right > r.right || want.bottom > r.bottom ||
@@ -371,10 +413,7 @@ bool IDirectDrawSurface7::BindTexture(int unit, int keyUnit, bool* hasKeyMask)
         glActiveTexture(GL_TEXTURE0 + unit);
         if (!m_glTex)
             m_glTex = NewTexture();
-        glBindTexture(GL_TEXTURE_2D, m_glTex);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(m_dwWidth), GLsizei(m_dwHeight), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, rgba.data());
+        UploadTexture(m_glTex, int(m_dwWidth), int(m_dwHeight), false, rgba.data());
         m_bDirty = false;
         m_bKeyDirty = true;
     }
@@ -388,11 +427,7 @@ bool IDirectDrawSurface7::BindTexture(int unit, int keyUnit, bool* hasKeyMask)
             glActiveTexture(GL_TEXTURE0 + keyUnit);
             if (!m_glKeyTex)
                 m_glKeyTex = NewTexture();
-            glBindTexture(GL_TEXTURE_2D, m_glKeyTex);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, GLsizei(m_dwWidth), GLsizei(m_dwHeight), 0, GL_ALPHA,
-                         GL_UNSIGNED_BYTE, mask.data());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            UploadTexture(m_glKeyTex, int(m_dwWidth), int(m_dwHeight), true, mask.data());
             m_bKeyDirty = false;
         }
         glActiveTexture(GL_TEXTURE0 + keyUnit);
@@ -466,9 +501,8 @@ HRESULT IDirectDrawSurface7::CopyFrom(const RECT& dstRect, IDirectDrawSurface7* 
     if (m_eKind != ESurfaceKind::Framebuffer)
         return DDERR_INVALIDPARAMS;
 
-    auto ctx = Context();
-    CGfxContext::Scope scope(ctx.get(), true);
-    if (!scope || !BindAsTarget())
+    TargetScope ctx(this);
+    if (!ctx)
         return DDERR_GENERIC;
     QuadDesc q{float(m.dst.left), float(m.dst.top), float(m.dst.right), float(m.dst.bottom), 0, 0, 0, 0};
     float tw, th, tx0 = 0, ty0 = 0;
@@ -505,8 +539,7 @@ HRESULT IDirectDrawSurface7::CopyFrom(const RECT& dstRect, IDirectDrawSurface7* 
         }
         GLuint scratch = ctx->ScratchTexture();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, scratch);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        UploadTexture(scratch, w, h, false, rgba.data());
         q.tex = q.keyTex = scratch;
         q.mode = keyed ? EQuadMode::TextureKeyed : EQuadMode::Texture;
         tw = float(w);
@@ -519,15 +552,14 @@ HRESULT IDirectDrawSurface7::CopyFrom(const RECT& dstRect, IDirectDrawSurface7* 
     q.v0 = float((m.oy + m.dst.top * m.sy - ty0) / th);
     q.v1 = float((m.oy + m.dst.bottom * m.sy - ty0) / th);
     ctx->DrawQuad(q, int(m_dwWidth), int(m_dwHeight));
-    if (m_bPrimary)
-        ctx->ShowFront(m_glTex, int(m_dwWidth), int(m_dwHeight), false);
+    ShowIfPrimary(ctx.get());
     return DD_OK;
 }
 
 HRESULT IDirectDrawSurface7::Fill(const RECT& dstRect, WORD pixel)
 {
     RECT r = dstRect;
-    if (!IntersectRect(r, RECT{0, 0, LONG(m_dwWidth), LONG(m_dwHeight)}))
+    if (!IntersectRect(r, Bounds()))
         return DD_OK;
     if (m_eKind == ESurfaceKind::Memory) {
         for (LONG y = r.top; y < r.bottom; ++y)
@@ -537,9 +569,8 @@ HRESULT IDirectDrawSurface7::Fill(const RECT& dstRect, WORD pixel)
     }
     if (m_eKind != ESurfaceKind::Framebuffer)
         return DDERR_INVALIDPARAMS;
-    auto ctx = Context();
-    CGfxContext::Scope scope(ctx.get(), true);
-    if (!scope || !BindAsTarget())
+    TargetScope ctx(this);
+    if (!ctx)
         return DDERR_GENERIC;
     uint32_t c = PixelToRgba8(m_eFormat, pixel);
     glEnable(GL_SCISSOR_TEST);
@@ -548,8 +579,7 @@ HRESULT IDirectDrawSurface7::Fill(const RECT& dstRect, WORD pixel)
     glClearColor((c & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, ((c >> 16) & 0xFF) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    if (m_bPrimary)
-        ctx->ShowFront(m_glTex, int(m_dwWidth), int(m_dwHeight), false);
+    ShowIfPrimary(ctx.get());
     return DD_OK;
 }
 
@@ -576,7 +606,7 @@ HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, IDirectDrawSurface7* src,
         return DDERR_INVALIDPARAMS;
     if (m_bLost || src->m_bLost)
         return DDERR_SURFACELOST;
-    RECT s = srcRect ? *srcRect : RECT{0, 0, LONG(src->m_dwWidth), LONG(src->m_dwHeight)};
+    RECT s = srcRect ? *srcRect : src->Bounds();
     if (s.right <= s.left || s.bottom <= s.top)
         return DDERR_INVALIDRECT;
     // Coordinates arrive as DWORD; values from signed arithmetic keep their sign.
@@ -590,7 +620,7 @@ HRESULT IDirectDrawSurface7::Blt(RECT* dstRect, IDirectDrawSurface7* src, RECT* 
 {
     if (m_bLost || (src && src->m_bLost))
         return DDERR_SURFACELOST;
-    RECT d = dstRect ? *dstRect : RECT{0, 0, LONG(m_dwWidth), LONG(m_dwHeight)};
+    RECT d = dstRect ? *dstRect : Bounds();
     if (flags & DDBLT_COLORFILL) {
         if (!fx)
             return DDERR_INVALIDPARAMS;
@@ -598,7 +628,7 @@ HRESULT IDirectDrawSurface7::Blt(RECT* dstRect, IDirectDrawSurface7* src, RECT* 
     }
     if (!src)
         return DDERR_INVALIDPARAMS;
-    RECT s = srcRect ? *srcRect : RECT{0, 0, LONG(src->m_dwWidth), LONG(src->m_dwHeight)};
+    RECT s = srcRect ? *srcRect : src->Bounds();
     if (s.right <= s.left || s.bottom <= s.top || d.right <= d.left || d.bottom <= d.top)
         return DDERR_INVALIDRECT;
     if (m_bPrimary && src->m_eKind == ESurfaceKind::Framebuffer && !(flags & (DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE)))
@@ -661,7 +691,7 @@ void IDirectDrawSurface7::FillRgb(const RECT& r, COLORREF c) { Fill(r, ColorRefT
 void IDirectDrawSurface7::InvertRgb(const RECT& rect)
 {
     RECT r = rect;
-    if (!IntersectRect(r, RECT{0, 0, LONG(m_dwWidth), LONG(m_dwHeight)}))
+    if (!IntersectRect(r, Bounds()))
         return;
     if (m_eKind == ESurfaceKind::Memory) {
         PixelMasks mk = MasksOf(m_eFormat);
@@ -671,9 +701,8 @@ void IDirectDrawSurface7::InvertRgb(const RECT& rect)
         m_bDirty = m_bKeyDirty = true;
         return;
     }
-    auto ctx = Context();
-    CGfxContext::Scope scope(ctx.get(), true);
-    if (!scope || !BindAsTarget())
+    TargetScope ctx(this);
+    if (!ctx)
         return;
     QuadDesc q{float(r.left), float(r.top), float(r.right), float(r.bottom), 0, 0, 1, 1};
     q.mode = EQuadMode::Solid;
@@ -684,7 +713,7 @@ void IDirectDrawSurface7::InvertRgb(const RECT& rect)
 void IDirectDrawSurface7::DrawCoverage(int x, int y, int w, int h, const BYTE* coverage, COLORREF c)
 {
     RECT r{x, y, x + w, y + h};
-    if (!IntersectRect(r, RECT{0, 0, LONG(m_dwWidth), LONG(m_dwHeight)}))
+    if (!IntersectRect(r, Bounds()))
         return;
     if (m_eKind == ESurfaceKind::Memory) {
         uint32_t fg = PackRgba8(GetRValue(c), GetGValue(c), GetBValue(c), 255);
@@ -710,16 +739,12 @@ void IDirectDrawSurface7::DrawCoverage(int x, int y, int w, int h, const BYTE* c
         m_bDirty = m_bKeyDirty = true;
         return;
     }
-    auto ctx = Context();
-    CGfxContext::Scope scope(ctx.get(), true);
-    if (!scope || !BindAsTarget())
+    TargetScope ctx(this);
+    if (!ctx)
         return;
     GLuint scratch = ctx->ScratchTexture();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, scratch);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, w, h, 0, GL_ALPHA, GL_UNSIGNED_BYTE, coverage);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    UploadTexture(scratch, w, h, true, coverage);
     QuadDesc q{float(x), float(y), float(x + w), float(y + h), 0, 0, 1, 1};
     q.tex = scratch;
     q.mode = EQuadMode::Coverage;
@@ -749,9 +774,8 @@ bool IDirectDrawSurface7::ReadRgba(std::vector<uint32_t>& out)
         ToRgba(m_pixels.data(), out.size(), m_eFormat, out.data());
         return true;
     }
-    auto ctx = Context();
-    CGfxContext::Scope scope(ctx.get(), true);
-    if (!scope || !BindAsTarget())
+    TargetScope ctx(this);
+    if (!ctx)
         return false;
     glReadPixels(0, 0, GLsizei(m_dwWidth), GLsizei(m_dwHeight), GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     return true;
@@ -897,8 +921,7 @@ HRESULT IDirectDraw7::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** 
         if (!scope)
             return DDERR_GENERIC;
         s->m_glTex = NewTexture();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(s->m_dwWidth), GLsizei(s->m_dwHeight), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        UploadTexture(s->m_glTex, int(s->m_dwWidth), int(s->m_dwHeight), false, nullptr);
         glGenRenderbuffers(1, &s->m_glDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, s->m_glDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, GLsizei(s->m_dwWidth), GLsizei(s->m_dwHeight));

@@ -134,6 +134,9 @@ struct DDGAMMARAMP {
 
 class IDirectDrawSurface7;
 
+// The 16-bit RGB pixel format description of fmt.
+DDPIXELFORMAT PixelFormatOf(EPixelFormat fmt);
+
 // The gamma ramp of the primary surface, applied on the way to the screen.
 class IDirectDrawGammaControl {
 public:
@@ -223,6 +226,9 @@ private:
     void WriteFramebuffer(const RECT& r, const WORD* pixels);
     HRESULT PresentFrom(IDirectDrawSurface7* back);
     std::shared_ptr<CGfxContext> Context() const { return m_pCtx.lock(); }
+    RECT Bounds() const { return RECT{0, 0, LONG(m_dwWidth), LONG(m_dwHeight)}; }
+    void ShowIfPrimary(CGfxContext* ctx);
+    class TargetScope;
 
     int m_nRef = 1;
     ESurfaceKind m_eKind = ESurfaceKind::Memory;

@@ -61,15 +61,8 @@ protected:
         d.dwHeight = DWORD(h);
         d.ddsCaps.dwCaps = caps | DDSCAPS_SYSTEMMEMORY;
         if (fmt) {
-            PixelMasks m = MasksOf(*fmt);
             d.dwFlags |= DDSD_PIXELFORMAT;
-            d.ddpfPixelFormat.dwSize = sizeof d.ddpfPixelFormat;
-            d.ddpfPixelFormat.dwFlags = DDPF_RGB | (m.a ? DDPF_ALPHAPIXELS : 0);
-            d.ddpfPixelFormat.dwRGBBitCount = 16;
-            d.ddpfPixelFormat.dwRBitMask = m.r;
-            d.ddpfPixelFormat.dwGBitMask = m.g;
-            d.ddpfPixelFormat.dwBBitMask = m.b;
-            d.ddpfPixelFormat.dwRGBAlphaBitMask = m.a;
+            d.ddpfPixelFormat = PixelFormatOf(*fmt);
         }
         IDirectDrawSurface7* s = nullptr;
         EXPECT_EQ(m_pDirectDraw->CreateSurface(&d, &s, nullptr), DD_OK);
