@@ -71,6 +71,23 @@ GLenum CompareFunc(DWORD f)
     return f < 9 ? kMap[f] : GL_LEQUAL;
 }
 
+// The device's Get and Set of a whole value: a null pointer is refused.
+template <class T, class U> HRESULT CopyOut(const T& held, U* out)
+{
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = U(held);
+    return D3D_OK;
+}
+
+template <class T> HRESULT CopyIn(T& held, const T* in)
+{
+    if (!in)
+        return DDERR_INVALIDPARAMS;
+    held = *in;
+    return D3D_OK;
+}
+
 GLint AddressMode(DWORD a)
 {
     switch (a) {
@@ -365,28 +382,26 @@ HRESULT IDirect3DDevice7::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     return D3D_OK;
 }
 
+D3DMATRIX* IDirect3DDevice7::TransformOf(D3DTRANSFORMSTATETYPE type)
+{
+    switch (type) {
+    case D3DTRANSFORMSTATE_WORLD: return &m_world;
+    case D3DTRANSFORMSTATE_VIEW: return &m_view;
+    case D3DTRANSFORMSTATE_PROJECTION: return &m_proj;
+    default: return nullptr;
+    }
+}
+
 HRESULT IDirect3DDevice7::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m)
 {
-    if (!m)
-        return DDERR_INVALIDPARAMS;
-    switch (type) {
-    case D3DTRANSFORMSTATE_WORLD: m_world = *m; return D3D_OK;
-    case D3DTRANSFORMSTATE_VIEW: m_view = *m; return D3D_OK;
-    case D3DTRANSFORMSTATE_PROJECTION: m_proj = *m; return D3D_OK;
-    default: return DDERR_INVALIDPARAMS;
-    }
+    D3DMATRIX* t = TransformOf(type);
+    return t ? CopyIn(*t, m) : DDERR_INVALIDPARAMS;
 }
 
 HRESULT IDirect3DDevice7::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* m)
 {
-    if (!m)
-        return DDERR_INVALIDPARAMS;
-    switch (type) {
-    case D3DTRANSFORMSTATE_WORLD: *m = m_world; return D3D_OK;
-    case D3DTRANSFORMSTATE_VIEW: *m = m_view; return D3D_OK;
-    case D3DTRANSFORMSTATE_PROJECTION: *m = m_proj; return D3D_OK;
-    default: return DDERR_INVALIDPARAMS;
-    }
+    const D3DMATRIX* t = TransformOf(type);
+    return t ? CopyOut(*t, m) : DDERR_INVALIDPARAMS;
 }
 
 HRESULT IDirect3DDevice7::MultiplyTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m)
@@ -408,74 +423,63 @@ HRESULT IDirect3DDevice7::SetViewport(const D3DVIEWPORT7* vp)
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice7::GetViewport(D3DVIEWPORT7* vp)
+HRESULT IDirect3DDevice7::GetViewport(D3DVIEWPORT7* vp) { return CopyOut(m_viewport, vp); }
+HRESULT IDirect3DDevice7::SetMaterial(const D3DMATERIAL7* m) { return CopyIn(m_material, m); }
+HRESULT IDirect3DDevice7::GetMaterial(D3DMATERIAL7* m) { return CopyOut(m_material, m); }
+
+IDirect3DDevice7::LightSlot* IDirect3DDevice7::GrowLight(DWORD index)
 {
-    if (!vp)
-        return DDERR_INVALIDPARAMS;
-    *vp = m_viewport;
-    return D3D_OK;
+    if (index > 0xFFFF)
+        return nullptr;
+    if (index >= m_lights.size())
+        m_lights.resize(index + 1);
+    return &m_lights[index];
 }
 
-HRESULT IDirect3DDevice7::SetMaterial(const D3DMATERIAL7* m)
+const IDirect3DDevice7::LightSlot* IDirect3DDevice7::SetLightSlot(DWORD index) const
 {
-    if (!m)
-        return DDERR_INVALIDPARAMS;
-    m_material = *m;
-    return D3D_OK;
-}
-
-HRESULT IDirect3DDevice7::GetMaterial(D3DMATERIAL7* m)
-{
-    if (!m)
-        return DDERR_INVALIDPARAMS;
-    *m = m_material;
-    return D3D_OK;
+    return index < m_lights.size() && m_lights[index].set ? &m_lights[index] : nullptr;
 }
 
 HRESULT IDirect3DDevice7::SetLight(DWORD index, const D3DLIGHT7* light)
 {
-    if (!light || index > 0xFFFF || light->dltType < D3DLIGHT_POINT || light->dltType > D3DLIGHT_DIRECTIONAL)
+    if (!light || light->dltType < D3DLIGHT_POINT || light->dltType > D3DLIGHT_DIRECTIONAL)
         return DDERR_INVALIDPARAMS;
-    if (index >= m_lights.size())
-        m_lights.resize(index + 1);
-    m_lights[index].light = *light;
-    m_lights[index].set = true;
+    LightSlot* s = GrowLight(index);
+    if (!s)
+        return DDERR_INVALIDPARAMS;
+    s->light = *light;
+    s->set = true;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice7::GetLight(DWORD index, D3DLIGHT7* light)
 {
-    if (!light || index >= m_lights.size() || !m_lights[index].set)
-        return DDERR_INVALIDPARAMS;
-    *light = m_lights[index].light;
-    return D3D_OK;
+    const LightSlot* s = SetLightSlot(index);
+    return s ? CopyOut(s->light, light) : DDERR_INVALIDPARAMS;
 }
 
 HRESULT IDirect3DDevice7::LightEnable(DWORD index, BOOL enable)
 {
-    if (index > 0xFFFF)
+    LightSlot* s = GrowLight(index);
+    if (!s)
         return DDERR_INVALIDPARAMS;
-    if (index >= m_lights.size())
-        m_lights.resize(index + 1);
-    LightSlot& s = m_lights[index];
-    if (!s.set) {
+    if (!s->set) {
         // Enabling a light never set makes Direct3D's default light: white, directional, down +z.
-        s.light = D3DLIGHT7{};
-        s.light.dltType = D3DLIGHT_DIRECTIONAL;
-        s.light.dcvDiffuse = {1, 1, 1, 0};
-        s.light.dvDirection = {0, 0, 1};
-        s.set = true;
+        s->light = D3DLIGHT7{};
+        s->light.dltType = D3DLIGHT_DIRECTIONAL;
+        s->light.dcvDiffuse = {1, 1, 1, 0};
+        s->light.dvDirection = {0, 0, 1};
+        s->set = true;
     }
-    s.enabled = enable != FALSE;
+    s->enabled = enable != FALSE;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice7::GetLightEnable(DWORD index, BOOL* enable)
 {
-    if (!enable || index >= m_lights.size() || !m_lights[index].set)
-        return DDERR_INVALIDPARAMS;
-    *enable = m_lights[index].enabled;
-    return D3D_OK;
+    const LightSlot* s = SetLightSlot(index);
+    return s ? CopyOut(s->enabled, enable) : DDERR_INVALIDPARAMS;
 }
 
 HRESULT IDirect3DDevice7::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
@@ -488,10 +492,7 @@ HRESULT IDirect3DDevice7::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 
 HRESULT IDirect3DDevice7::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 {
-    if (state >= D3DRENDERSTATE_COUNT || !value)
-        return DDERR_INVALIDPARAMS;
-    *value = m_rs[state];
-    return D3D_OK;
+    return state < D3DRENDERSTATE_COUNT ? CopyOut(m_rs[state], value) : DDERR_INVALIDPARAMS;
 }
 
 HRESULT IDirect3DDevice7::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
@@ -506,21 +507,14 @@ HRESULT IDirect3DDevice7::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
 
 HRESULT IDirect3DDevice7::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value)
 {
-    if (stage >= 8 || type >= D3DTSS_COUNT || !value)
-        return DDERR_INVALIDPARAMS;
-    *value = m_tss[stage][type];
-    return D3D_OK;
+    return stage < 8 && type < D3DTSS_COUNT ? CopyOut(m_tss[stage][type], value) : DDERR_INVALIDPARAMS;
 }
 
 HRESULT IDirect3DDevice7::SetTexture(DWORD stage, IDirectDrawSurface7* texture)
 {
     if (stage >= 8)
         return DDERR_INVALIDPARAMS;
-    if (texture)
-        texture->AddRef();
-    if (m_pTextures[stage])
-        m_pTextures[stage]->Release();
-    m_pTextures[stage] = texture;
+    HoldSurface(m_pTextures[stage], texture);
     return D3D_OK;
 }
 
@@ -538,10 +532,7 @@ HRESULT IDirect3DDevice7::SetRenderTarget(IDirectDrawSurface7* target, DWORD)
 {
     if (!target || target->Kind() != ESurfaceKind::Framebuffer)
         return DDERR_INVALIDPARAMS;
-    target->AddRef();
-    if (m_pTarget)
-        m_pTarget->Release();
-    m_pTarget = target;
+    HoldSurface(m_pTarget, target);
     m_viewport = {0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
     return D3D_OK;
 }

@@ -284,6 +284,7 @@ private:
     HRESULT Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, const WORD* indices,
                  DWORD indexCount);
     void ApplyState(DWORD fvf);
+    D3DMATRIX* TransformOf(D3DTRANSFORMSTATETYPE type);
 
     // The uniform groups of the fixed-function program, as last uploaded by this device.
     struct FfTransformBlock {
@@ -311,6 +312,10 @@ private:
         bool set = false;
         bool enabled = false;
     };
+    // The slot of a light index, made when new; null for an index out of range.
+    LightSlot* GrowLight(DWORD index);
+    // The slot of a light that was set; null otherwise.
+    const LightSlot* SetLightSlot(DWORD index) const;
 
     int m_nRef = 1;
     IDirectDraw7* m_pDD = nullptr;

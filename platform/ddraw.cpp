@@ -128,6 +128,15 @@ DDPIXELFORMAT PixelFormatOf(EPixelFormat fmt)
     return pf;
 }
 
+void HoldSurface(IDirectDrawSurface7*& slot, IDirectDrawSurface7* s)
+{
+    if (s)
+        s->AddRef();
+    if (slot)
+        slot->Release();
+    slot = s;
+}
+
 // ---- gamma control and clipper ----
 
 HRESULT IDirectDrawGammaControl::GetGammaRamp(DWORD, DDGAMMARAMP* ramp)
@@ -282,10 +291,7 @@ HRESULT IDirectDrawSurface7::AddAttachedSurface(IDirectDrawSurface7* surface)
 {
     if (!surface || surface->m_eKind != ESurfaceKind::ZBuffer || m_eKind != ESurfaceKind::Framebuffer)
         return DDERR_INVALIDPARAMS;
-    surface->AddRef();
-    if (m_pZBuffer)
-        m_pZBuffer->Release();
-    m_pZBuffer = surface;
+    HoldSurface(m_pZBuffer, surface);
     return DD_OK;
 }
 

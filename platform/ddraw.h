@@ -255,6 +255,9 @@ private:
 
 typedef IDirectDrawSurface7* LPDIRECTDRAWSURFACE7;
 
+// Points slot at s (which may be null), holding a reference to it in place of the one it held.
+void HoldSurface(IDirectDrawSurface7*& slot, IDirectDrawSurface7* s);
+
 struct DDCAPS {
     DWORD dwSize;
     DWORD dwCaps;
