@@ -285,21 +285,27 @@ void main()
 }
 )";
 
+// obj when its compile or link succeeded; otherwise GL's log goes to stderr and obj is deleted.
+template <class GetIv, class GetLog, class Delete>
+GLuint Checked(GLuint obj, GLenum status, GetIv getIv, GetLog getLog, Delete del, const char* failure)
+{
+    GLint ok = 0;
+    getIv(obj, status, &ok);
+    if (ok)
+        return obj;
+    char log[2048];
+    getLog(obj, sizeof log, nullptr, log);
+    std::fprintf(stderr, "graphics: %s: %s\n", failure, log);
+    del(obj);
+    return 0;
+}
+
 GLuint Compile(GLenum type, const char* src)
 {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "graphics: shader does not compile: %s\n", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    return Checked(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, "shader does not compile");
 }
 
 GLuint Link(const char* vs, const char* fs)
@@ -316,16 +322,7 @@ GLuint Link(const char* vs, const char* fs)
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        std::fprintf(stderr, "graphics: program does not link: %s\n", log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    return Checked(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, "program does not link");
 }
 
 GLuint MakeTexture(int w, int h, GLenum fmt, const void* data)
