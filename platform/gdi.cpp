@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -596,52 +597,46 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj)
     return prev;
 }
 
-COLORREF SetTextColor(HDC hdc, COLORREF color)
+namespace {
+
+// One attribute of a device context: set returns the value it replaces, and both return `fail`
+// for a handle that is not a device context.
+template <class T> T SwapAttribute(HDC hdc, T DeviceContext::*field, T value, T fail)
 {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     DeviceContext* dc = ToDC(hdc);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF prev = dc->text;
-    dc->text = color & 0x00FFFFFF;
-    return prev;
+    return dc ? std::exchange(dc->*field, value) : fail;
 }
 
-COLORREF GetTextColor(HDC hdc)
+template <class T> T ReadAttribute(HDC hdc, T DeviceContext::*field, T fail)
 {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     DeviceContext* dc = ToDC(hdc);
-    return dc ? dc->text : CLR_INVALID;
+    return dc ? dc->*field : fail;
 }
+
+}  // namespace
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    return SwapAttribute(hdc, &DeviceContext::text, color & 0x00FFFFFF, CLR_INVALID);
+}
+
+COLORREF GetTextColor(HDC hdc) { return ReadAttribute(hdc, &DeviceContext::text, CLR_INVALID); }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color)
 {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    DeviceContext* dc = ToDC(hdc);
-    if (!dc)
-        return CLR_INVALID;
-    COLORREF prev = dc->bk;
-    dc->bk = color & 0x00FFFFFF;
-    return prev;
+    return SwapAttribute(hdc, &DeviceContext::bk, color & 0x00FFFFFF, CLR_INVALID);
 }
 
 int SetBkMode(HDC hdc, int mode)
 {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    DeviceContext* dc = ToDC(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+    if (mode != TRANSPARENT && mode != OPAQUE)
         return 0;
-    int prev = dc->bkMode;
-    dc->bkMode = mode;
-    return prev;
+    return SwapAttribute(hdc, &DeviceContext::bkMode, mode, 0);
 }
 
-int GetBkMode(HDC hdc)
-{
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    DeviceContext* dc = ToDC(hdc);
-    return dc ? dc->bkMode : 0;
-}
+int GetBkMode(HDC hdc) { return ReadAttribute(hdc, &DeviceContext::bkMode, 0); }
 
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm)
 {
