@@ -2,6 +2,7 @@
 
 #include "platform/cp949.h"
 #include "platform/richedit.h"
+#include "tests/support/chatlog.h"
 
 #include <string>
 
@@ -12,34 +13,17 @@
 
 namespace {
 
-void AppendLine(CRichEditControl& log, const std::string& line, COLORREF colour)
-{
-    CHARRANGE end{0, -1};
-    log.Send(EM_EXSETSEL, 0, LPARAM(&end));
-    log.Send(EM_EXGETSEL, 0, LPARAM(&end));
-    const LONG start = end.cpMax;
-    log.Send(EM_SETSEL, WPARAM(start), start);
-    log.Send(EM_REPLACESEL, 0, LPARAM(line.c_str()));
-    CHARRANGE added{start, -1};
-    log.Send(EM_EXSETSEL, 0, LPARAM(&added));
-    CHARFORMAT cf{};
-    cf.cbSize = sizeof cf;
-    cf.dwMask = CFM_COLOR;
-    cf.crTextColor = colour;
-    log.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
-}
-
 void BM_RichEdit_AppendLine(benchmark::State& state)
 {
     const std::string line = Cp949("[일반] 상인 : 물약 팝니다, 싸게 드려요 chat line\n");
     CRichEditControl log(0, 250, 165);
-    for (int i = 0; i < state.range(0); ++i) AppendLine(log, line, COLORREF(0x10101 * (i % 8)));
+    for (int i = 0; i < state.range(0); ++i) AppendToLog(log, line, COLORREF(0x10101 * (i % 8)));
     CHARRANGE all{0, -1};
     log.Send(EM_EXSETSEL, 0, LPARAM(&all));
     log.Send(EM_EXGETSEL, 0, LPARAM(&all));
     const LONG size = all.cpMax;
     for (auto _ : state) {
-        AppendLine(log, line, 0xFFFFFF);
+        AppendToLog(log, line, 0xFFFFFF);
         benchmark::DoNotOptimize(log.Send(EM_GETLINECOUNT));
         // Take the line out again so every iteration appends to a log of the same size.
         log.Send(EM_SETSEL, WPARAM(size), -1);

@@ -6,6 +6,7 @@
 #include "platform/editcontrol.h"
 #include "platform/gdi.h"
 #include "platform/richedit.h"
+#include "tests/support/chatlog.h"
 
 #include <cstring>
 #include <string>
@@ -22,23 +23,6 @@ EHue HueOf(WORD v)  // R5G6B5
     if (!r && !g && b) return EHue::Blue;
     return EHue::Other;
 }
-
-void AppendColoured(CRichEditControl& log, const std::string& cp, COLORREF colour)
-{
-    CHARRANGE end{0, -1};
-    log.Send(EM_EXSETSEL, 0, LPARAM(&end));
-    log.Send(EM_EXGETSEL, 0, LPARAM(&end));
-    const LONG start = end.cpMax;
-    log.Send(EM_SETSEL, WPARAM(start), start);
-    log.Send(EM_REPLACESEL, 0, LPARAM(cp.c_str()));
-    CHARRANGE added{start, -1};
-    log.Send(EM_EXSETSEL, 0, LPARAM(&added));
-    CHARFORMAT cf{};
-    cf.cbSize = sizeof cf;
-    cf.dwMask = CFM_COLOR;
-    cf.crTextColor = colour;
-    log.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
-}
 }
 
 class ControlFontTest : public GfxTest {};
@@ -48,17 +32,11 @@ class ControlFontTest : public GfxTest {};
 TEST_F(ControlFontTest, FormatRangePutsEachLineInItsRowOnTheSurface)
 {
     CRichEditControl log(0, kW, kH);
-    CHARFORMAT cf{};
-    cf.cbSize = sizeof cf;
-    cf.dwMask = CFM_COLOR | CFM_FACE | CFM_SIZE;
-    cf.crTextColor = RGB(255, 255, 255);
-    cf.yHeight = 200;
-    std::strcpy(cf.szFaceName, Cp949("돋움").c_str());
-    log.Send(EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&cf));
-    AppendColoured(log, "first\n", RGB(255, 255, 255));
-    AppendColoured(log, Cp949("녹색 줄\n"), RGB(0, 255, 0));
-    AppendColoured(log, "blue\n", RGB(0, 0, 255));
-    AppendColoured(log, "last", RGB(255, 0, 0));
+    SetLogDefaultFont(log, Cp949("돋움"), 200);
+    AppendToLog(log, "first\n", RGB(255, 255, 255));
+    AppendToLog(log, Cp949("녹색 줄\n"), RGB(0, 255, 0));
+    AppendToLog(log, "blue\n", RGB(0, 0, 255));
+    AppendToLog(log, "last", RGB(255, 0, 0));
     PARAFORMAT pf{};
     pf.cbSize = sizeof pf;
     pf.dwMask = PFM_ALIGNMENT;

@@ -3,6 +3,7 @@
 #include "platform/cp949.h"
 #include "platform/textmetrics.h"
 
+#include "tests/support/chatlog.h"
 #include "tests/support/fixedmetrics.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +31,7 @@ struct Log {
         Send(EM_EXGETSEL, 0, LPARAM(&sel));
         return sel.cpMax;
     }
-    void Append(const std::string& cp, int64_t colour = -1)
-    {
-        const int start = End();
-        Send(EM_SETSEL, WPARAM(start), start);
-        Send(EM_REPLACESEL, 0, LPARAM(cp.c_str()));
-        if (colour < 0) return;
-        CHARRANGE range{start, End()};
-        Send(EM_EXSETSEL, 0, LPARAM(&range));
-        CHARFORMAT cf{};
-        cf.cbSize = sizeof cf;
-        cf.dwMask = CFM_COLOR;
-        cf.crTextColor = COLORREF(colour);
-        Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
-    }
+    void Append(const std::string& cp, int64_t colour = -1) { AppendToLog(rich, cp, colour); }
     std::string Line(int line)
     {
         char buffer[260] = {};
@@ -125,13 +113,7 @@ TEST_F(RichEdit, PositionsCountADoubleByteCharacterOnce)
 TEST_F(RichEdit, ColourRunsStayPerCharacterAndAppendedTextTakesThePreviousFormat)
 {
     Log log(40);
-    CHARFORMAT cf{};
-    cf.cbSize = sizeof cf;
-    cf.dwMask = CFM_COLOR | CFM_FACE | CFM_SIZE;
-    cf.crTextColor = RGB(255, 255, 255);
-    cf.yHeight = 200;
-    std::strcpy(cf.szFaceName, K("돋움").c_str());
-    log.Send(EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&cf));
+    SetLogDefaultFont(log.rich, K("돋움"), 200);
 
     log.Append(K("빨강red\n"), RGB(255, 0, 0));
     log.Append(K("초록\n"), RGB(0, 255, 0));
@@ -152,7 +134,7 @@ TEST_F(RichEdit, ColourRunsStayPerCharacterAndAppendedTextTakesThePreviousFormat
 
     // An empty log starts in the default colour; the selection format sets the next typing's.
     Log fresh;
-    fresh.Send(EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&cf));
+    SetLogDefaultFont(fresh.rich, K("돋움"), 200);
     fresh.Append("w");
     EXPECT_EQ(fresh.rich.CharColour(0), RGB(255, 255, 255));
     CHARFORMAT blue{};
