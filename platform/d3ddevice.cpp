@@ -171,14 +171,6 @@ HRESULT IDirectDraw7::QueryDirect3D(IDirect3D7** out)
 
 IDirect3D7::IDirect3D7(IDirectDraw7* dd) : m_pDD(dd) { m_pDD->AddRef(); }
 IDirect3D7::~IDirect3D7() { m_pDD->Release(); }
-ULONG IDirect3D7::AddRef() { return ULONG(++m_nRef); }
-ULONG IDirect3D7::Release()
-{
-    int n = --m_nRef;
-    if (n == 0)
-        delete this;
-    return ULONG(n);
-}
 
 static void FillCaps(D3DDEVICEDESC7* d)
 {
@@ -303,15 +295,6 @@ IDirect3DDevice7::~IDirect3DDevice7()
     m_pCtx.reset();
     if (m_pDD)
         m_pDD->Release();
-}
-
-ULONG IDirect3DDevice7::AddRef() { return ULONG(++m_nRef); }
-ULONG IDirect3DDevice7::Release()
-{
-    int n = --m_nRef;
-    if (n == 0)
-        delete this;
-    return ULONG(n);
 }
 
 HRESULT IDirect3DDevice7::GetCaps(D3DDEVICEDESC7* desc)

@@ -216,10 +216,8 @@ constexpr HRESULT D3DENUMRET_OK = 1;
 
 class IDirect3DDevice7;
 
-class IDirect3D7 {
+class IDirect3D7 : public CRefCounted<IDirect3D7> {
 public:
-    ULONG AddRef();
-    ULONG Release();
     HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 cb, void* context);
     // The device renders into target (a framebuffer surface: the back buffer).
     HRESULT CreateDevice(const GUID& guid, IDirectDrawSurface7* target, IDirect3DDevice7** out);
@@ -227,20 +225,18 @@ public:
 
 private:
     friend class IDirectDraw7;
+    friend class CRefCounted<IDirect3D7>;
     explicit IDirect3D7(IDirectDraw7* dd);
     ~IDirect3D7();
     IDirectDraw7* m_pDD;
-    int m_nRef = 1;
 };
 
 typedef IDirect3D7* LPDIRECT3D7;
 
 constexpr DWORD kMaxLights = 8;  // lights lit at once; more may be set and enabled
 
-class IDirect3DDevice7 {
+class IDirect3DDevice7 : public CRefCounted<IDirect3DDevice7> {
 public:
-    ULONG AddRef();
-    ULONG Release();
     virtual HRESULT GetCaps(D3DDEVICEDESC7* desc);
     virtual HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK cb, void* context);
     virtual HRESULT BeginScene();
@@ -279,6 +275,7 @@ protected:
 
 private:
     friend class IDirect3D7;
+    friend class CRefCounted<IDirect3DDevice7>;
     IDirect3DDevice7(IDirectDraw7* dd, IDirectDrawSurface7* target);
     void SetDefaults(DWORD width, DWORD height, bool hasZ);
     HRESULT Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, const WORD* indices,
@@ -317,7 +314,6 @@ private:
     // The slot of a light that was set; null otherwise.
     const LightSlot* SetLightSlot(DWORD index) const;
 
-    int m_nRef = 1;
     IDirectDraw7* m_pDD = nullptr;
     std::shared_ptr<CGfxContext> m_pCtx;
     IDirectDrawSurface7* m_pTarget = nullptr;

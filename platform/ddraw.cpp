@@ -157,24 +157,7 @@ HRESULT IDirectDrawGammaControl::SetGammaRamp(DWORD, const DDGAMMARAMP* ramp)
     return DD_OK;
 }
 
-ULONG IDirectDrawGammaControl::AddRef() { return ULONG(++m_nRef); }
-ULONG IDirectDrawGammaControl::Release()
-{
-    int n = --m_nRef;
-    if (n == 0)
-        delete this;
-    return ULONG(n);
-}
-
 HRESULT IDirectDrawClipper::SetHWnd(DWORD, HWND) { return DD_OK; }
-ULONG IDirectDrawClipper::AddRef() { return ULONG(++m_nRef); }
-ULONG IDirectDrawClipper::Release()
-{
-    int n = --m_nRef;
-    if (n == 0)
-        delete this;
-    return ULONG(n);
-}
 
 // ---- surfaces ----
 
@@ -192,16 +175,6 @@ IDirectDrawSurface7::~IDirectDrawSurface7()
         m_pBackBuffer->Release();
     if (m_pZBuffer)
         m_pZBuffer->Release();
-}
-
-ULONG IDirectDrawSurface7::AddRef() { return ULONG(++m_nRef); }
-
-ULONG IDirectDrawSurface7::Release()
-{
-    int n = --m_nRef;
-    if (n == 0)
-        delete this;
-    return ULONG(n);
 }
 
 void IDirectDrawSurface7::DropGl()
@@ -790,16 +763,6 @@ bool IDirectDrawSurface7::ReadRgba(std::vector<uint32_t>& out)
 // ---- the display ----
 
 IDirectDraw7::~IDirectDraw7() = default;
-
-ULONG IDirectDraw7::AddRef() { return ULONG(++m_nRef); }
-
-ULONG IDirectDraw7::Release()
-{
-    int n = --m_nRef;
-    if (n == 0)
-        delete this;
-    return ULONG(n);
-}
 
 HRESULT IDirectDraw7::SetCooperativeLevel(HWND, DWORD flags)
 {

@@ -8,6 +8,7 @@
 #include "platform/d3dtypes.h"
 #include "platform/gdi.h"
 #include "platform/pixelformat.h"
+#include "platform/refcount.h"
 
 #include <memory>
 #include <vector>
@@ -138,37 +139,26 @@ class IDirectDrawSurface7;
 DDPIXELFORMAT PixelFormatOf(EPixelFormat fmt);
 
 // The gamma ramp of the primary surface, applied on the way to the screen.
-class IDirectDrawGammaControl {
+class IDirectDrawGammaControl : public CRefCounted<IDirectDrawGammaControl> {
 public:
     HRESULT GetGammaRamp(DWORD flags, DDGAMMARAMP* ramp);
     HRESULT SetGammaRamp(DWORD flags, const DDGAMMARAMP* ramp);
-    ULONG AddRef();
-    ULONG Release();
 
 private:
     friend class IDirectDrawSurface7;
     explicit IDirectDrawGammaControl(std::shared_ptr<CGfxContext> ctx) : m_pCtx(std::move(ctx)) {}
     std::weak_ptr<CGfxContext> m_pCtx;
-    int m_nRef = 1;
 };
 
-class IDirectDrawClipper {
+class IDirectDrawClipper : public CRefCounted<IDirectDrawClipper> {
 public:
     HRESULT SetHWnd(DWORD flags, HWND hwnd);
-    ULONG AddRef();
-    ULONG Release();
-
-private:
-    int m_nRef = 1;
 };
 
 enum class ESurfaceKind : uint8_t { Memory, Framebuffer, ZBuffer };
 
-class IDirectDrawSurface7 {
+class IDirectDrawSurface7 : public CRefCounted<IDirectDrawSurface7> {
 public:
-    ULONG AddRef();
-    ULONG Release();
-
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, void* event);
     HRESULT Unlock(RECT* rect);
     HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface7* src, RECT* srcRect, DWORD flags);
@@ -218,6 +208,7 @@ public:
 private:
     friend class IDirectDraw7;
     friend class CGfxContext;
+    friend class CRefCounted<IDirectDrawSurface7>;
     IDirectDrawSurface7() = default;
     ~IDirectDrawSurface7();
     HRESULT CopyFrom(const RECT& dst, IDirectDrawSurface7* src, const RECT& srcRect, bool keyed, WORD key);
@@ -230,7 +221,6 @@ private:
     void ShowIfPrimary(CGfxContext* ctx);
     class TargetScope;
 
-    int m_nRef = 1;
     ESurfaceKind m_eKind = ESurfaceKind::Memory;
     EPixelFormat m_eFormat = EPixelFormat::R5G6B5;
     DWORD m_dwWidth = 0, m_dwHeight = 0;
@@ -269,10 +259,8 @@ typedef HRESULT (*LPDDENUMMODESCALLBACK2)(DDSURFACEDESC2* desc, void* context);
 typedef BOOL (*LPDDENUMCALLBACKEXA)(GUID* guid, char* description, char* name, void* context, void* monitor);
 
 // The display: one window, its GL context, the surfaces made on it.
-class IDirectDraw7 {
+class IDirectDraw7 : public CRefCounted<IDirectDraw7> {
 public:
-    ULONG AddRef();
-    ULONG Release();
     HRESULT SetCooperativeLevel(HWND hwnd, DWORD flags);
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bpp, DWORD refresh, DWORD flags);
     HRESULT RestoreDisplayMode();
@@ -293,9 +281,9 @@ public:
 
 private:
     friend HRESULT DirectDrawCreateEx(SDL_Window*, IDirectDraw7**);
+    friend class CRefCounted<IDirectDraw7>;
     IDirectDraw7() = default;
     ~IDirectDraw7();
-    int m_nRef = 1;
     std::shared_ptr<CGfxContext> m_pCtx;
     EPixelFormat m_eDisplayFormat = EPixelFormat::R5G6B5;
     bool m_bFullScreen = false;
