@@ -2,6 +2,7 @@
 // A hidden GL window with a display, its primary and a back buffer, for the picture tests.
 
 #include "platform/ddraw.h"
+#include "tests/support/surfacepixels.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -72,33 +73,10 @@ protected:
     }
 
     // Writes every pixel of a surface through Lock: f(x, y) gives the 16-bit value.
-    template <class F>
-    static void Paint(IDirectDrawSurface7* s, F f)
-    {
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
-        for (DWORD y = 0; y < d.dwHeight; ++y)
-            for (DWORD x = 0; x < d.dwWidth; ++x)
-                reinterpret_cast<WORD*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch)[x] = f(int(x), int(y));
-        ASSERT_EQ(s->Unlock(nullptr), DD_OK);
-    }
+    template <class F> static void Paint(IDirectDrawSurface7* s, F f) { PaintSurface(s, f); }
 
     // All pixels of a surface through Lock.
-    static std::vector<WORD> Pixels(IDirectDrawSurface7* s)
-    {
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        std::vector<WORD> out;
-        if (s->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK)
-            return out;
-        out.resize(size_t(d.dwWidth) * d.dwHeight);
-        for (DWORD y = 0; y < d.dwHeight; ++y)
-            for (DWORD x = 0; x < d.dwWidth; ++x)
-                out[y * d.dwWidth + x] = reinterpret_cast<WORD*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch)[x];
-        s->Unlock(nullptr);
-        return out;
-    }
+    static std::vector<WORD> Pixels(IDirectDrawSurface7* s) { return SurfacePixels(s); }
 
     static WORD At(IDirectDrawSurface7* s, int x, int y)
     {

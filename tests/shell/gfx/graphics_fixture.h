@@ -7,6 +7,7 @@
 #include "shell/config/config.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Mouse.h"
+#include "tests/support/surfacepixels.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -67,30 +68,9 @@ public:
         return s;
     }
 
-    template <class F> static void Paint(IDirectDrawSurface7* s, F f)
-    {
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
-        for (DWORD y = 0; y < d.dwHeight; ++y)
-            for (DWORD x = 0; x < d.dwWidth; ++x)
-                reinterpret_cast<WORD*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch)[x] = WORD(f(int(x), int(y)));
-        ASSERT_EQ(s->Unlock(nullptr), DD_OK);
-    }
+    template <class F> static void Paint(IDirectDrawSurface7* s, F f) { PaintSurface(s, f); }
 
-    static std::vector<WORD> Pixels(IDirectDrawSurface7* s)
-    {
-        DDSURFACEDESC2 d{};
-        d.dwSize = sizeof d;
-        std::vector<WORD> out;
-        if (s->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK) return out;
-        out.resize(size_t(d.dwWidth) * d.dwHeight);
-        for (DWORD y = 0; y < d.dwHeight; ++y)
-            for (DWORD x = 0; x < d.dwWidth; ++x)
-                out[y * d.dwWidth + x] = reinterpret_cast<WORD*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch)[x];
-        s->Unlock(nullptr);
-        return out;
-    }
+    static std::vector<WORD> Pixels(IDirectDrawSurface7* s) { return SurfacePixels(s); }
 
     IDirectDrawSurface7* Back() const { return m_pGraphics->GetBackBuffer(); }
 
