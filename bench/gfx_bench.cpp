@@ -150,10 +150,8 @@ private:
     bool m_bOk = false;
 };
 
-}  // namespace
-
-// One game-like frame: 2,000 textured, lit, blended quads and 200 text strings, presented.
-static void BM_Gfx_Frame2000Quads200Texts(benchmark::State& state)
+// Clears, draws frame(rig) and presents once an iteration, on a fresh rig.
+template <class Frame> void RunFrames(benchmark::State& state, Frame frame)
 {
     CFrameRig rig;
     if (!rig.Ok()) {
@@ -162,24 +160,26 @@ static void BM_Gfx_Frame2000Quads200Texts(benchmark::State& state)
     }
     for (auto _ : state) {
         rig.Clear();
-        rig.DrawQuads(2000);
-        rig.DrawTexts(200);
+        frame(rig);
         rig.Present();
     }
+}
+
+}  // namespace
+
+// One game-like frame: 2,000 textured, lit, blended quads and 200 text strings, presented.
+static void BM_Gfx_Frame2000Quads200Texts(benchmark::State& state)
+{
+    RunFrames(state, [](CFrameRig& rig) {
+        rig.DrawQuads(2000);
+        rig.DrawTexts(200);
+    });
 }
 BENCHMARK(BM_Gfx_Frame2000Quads200Texts)->Unit(benchmark::kMillisecond);
 
 // The frame's baseline: clear and present only.
 static void BM_Gfx_EmptyFrameBaseline(benchmark::State& state)
 {
-    CFrameRig rig;
-    if (!rig.Ok()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    for (auto _ : state) {
-        rig.Clear();
-        rig.Present();
-    }
+    RunFrames(state, [](CFrameRig&) {});
 }
 BENCHMARK(BM_Gfx_EmptyFrameBaseline)->Unit(benchmark::kMillisecond);
