@@ -4,12 +4,8 @@
 // road through to the character list. The log-in screen is saved as an artifact and checked
 // loosely.
 
-#include "platform/inject.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
-#include "shell/app/Startup.h"
-#include "shell/app/WinMain.h"
-#include "shell/app/frameglobals.h"
 #include "tests/net/testserverprocess.h"
 #include "tests/support/tempdir.h"
 #include "tools/test-server/testserver.h"
@@ -18,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,49 +28,37 @@
 #include <thread>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// In the client process: commands from the test, one per line, turned into platform input.
-//   text <utf-8>   committed text      key <vk>   a key pressed and released
-//   shot           a screenshot at the end of the next frame
-//   quit           WM_DESTROY to the main window
-void RunInjector(int fd)
-{
-    FILE* f = fdopen(fd, "r");
-    char line[512];
-    while (f && std::fgets(line, sizeof(line), f)) {
-        std::string cmd(line);
-        if (!cmd.empty() && cmd.back() == '\n') cmd.pop_back();
-        if (cmd.rfind("text ", 0) == 0) {
-            InjectText(cmd.c_str() + 5);
-        } else if (cmd.rfind("key ", 0) == 0) {
-            const int vk = std::atoi(cmd.c_str() + 4);
-            InjectKey(vk, true);
-            InjectKey(vk, false);
-        } else if (cmd == "shot") {
-            std::atomic_ref<int>(g_bScreenShotRequest).store(1);
-        } else if (cmd == "quit") {
-            PostMessage(g_hWnd, WM_DESTROY, 0, 0);
-        }
-    }
-}
-
 class CClientProcess {
 public:
+    // The client binary with a command reader on its standard input (tools/inject-client), started
+    // with posix_spawn: a fork of this multi-threaded process would inherit locks other threads hold.
     explicit CClientProcess(const std::string& dir)
     {
         int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[1]);
-            if (chdir(dir.c_str()) != 0) _exit(126);
-            std::thread(RunInjector, fds[0]).detach();
-            _exit(WinMain(nullptr, nullptr, "_QUELMAR_WINDOWS", SW_SHOWNORMAL));
-        }
+        // A socket pair rather than a pipe: a send to a client that died fails instead of raising
+        // SIGPIPE in the test.
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+        const std::string exe = std::string(QUELMAR_TEST_BINARY_DIR) + "/tools/inject-client/quelmar_inject_client";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        pid_t pid = 0;
+        const int nError = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
         close(fds[0]);
+        if (nError) {
+            close(fds[1]);
+            return;
+        }
+        m_pid = pid;
         m_fd = fds[1];
     }
     ~CClientProcess()
@@ -87,7 +73,7 @@ public:
     void Command(const std::string& cmd)
     {
         const std::string line = cmd + "\n";
-        ASSERT_EQ(write(m_fd, line.data(), line.size()), ssize_t(line.size()));
+        ASSERT_EQ(send(m_fd, line.data(), line.size(), MSG_NOSIGNAL), ssize_t(line.size()));
         // Each command gets its own frames, so a focus change lands before the next input.
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
