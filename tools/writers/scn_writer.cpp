@@ -219,7 +219,10 @@ Scene MakeBackdrop(float cx, float cy, float cz, float scale, uint32_t duration,
 
 Scene MakeAccountScene()
 {
-    return MakeBackdrop(-399, 250, 1200, 3.0f, 6000, 60);
+    // Far out in front of the log-in camera, where the scene's overhead spot lights the faces
+    // turned to the camera; nearer in, every light that reaches the backdrop comes from behind it
+    // and its front faces stay black. The ground's top lies below the eye, not level with it.
+    return MakeBackdrop(-399, 200, 8000, 8.0f, 6000, 60);
 }
 
 Scene MakeCharacterScene()

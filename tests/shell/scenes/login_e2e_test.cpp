@@ -214,6 +214,8 @@ TEST(LoginEndToEnd, NewcomerTypesTheDemoAccountAndReachesTheCharacterList)
     EXPECT_GT(screen.LitShare(824, 538, 962, 572), 0.2) << "LogIn button";
     EXPECT_GT(screen.LitShare(824, 616, 962, 650), 0.2) << "Exit button";
     EXPECT_GT(screen.LitShare(0, 0, 1024, 83), 0.5) << "top frame";
+    // Between the logo and the form the backdrop shows under the scene's own lights.
+    EXPECT_GT(screen.LitShare(300, 300, 724, 421), 0.04) << "the backdrop is unlit";
 
     client.Command("text demo");
     client.Command("key " + std::to_string(VK_TAB));
