@@ -5,6 +5,7 @@
 #include "net/payloadreader.h"
 #include "net/resultcode.h"
 #include "platform/cp949.h"
+#include "shell/app/log.h"
 #include "shell/config/messagetable.h"
 
 #include <algorithm>
@@ -85,7 +86,10 @@ void Receive_TS_ResultCode(const BYTE* pPayload, int nLength)
 {
     CPayloadReader reader(pPayload, nLength);
     const WORD wCode = reader.U16At(8);
-    if (!reader.Ok()) return;
+    if (!reader.Ok()) {
+        WriteLog(nullptr, 1, "TSMSG_RESULT_CODE: message too short, ignored\n");
+        return;
+    }
     INetHost* pHost = GetNetHost();
     if (wCode == 1) {
         pHost->AddChatNotice(MessageLine(RESULT_NAME_LINE), RESULT_COLOR);

@@ -4,6 +4,7 @@
 #include "net/msgcatalogue.h"
 #include "platform/cp949.h"
 #include "platform/winmsg.h"
+#include "shell/app/frameglobals.h"
 #include "tests/net/loopback.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,16 @@ Bytes Dispatch(ConnectedClient& c, const Bytes& payload)
     DispatchServerMessage(payload.data(), int(payload.size()));
     c.client.FlushSend();
     return c.peer.ReadAvailable(60);
+}
+
+template <class F> bool WaitFor(F done, int ms = 3000)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 TEST(LogInRoad, SendersBuildTheirRequestsByteForByte)
@@ -175,8 +186,11 @@ TEST(LogInRoad, HelloStepsOneAndTwo)
     a.m_byWorldEntryPhase = 1;
     c.host.m_bOwnPlayer = 1;
     c.host.m_dwOwnPlayerId = 7;
+    g_dwFrameTime = 123456;
+    g_dwRejoinTime = 0;
     EXPECT_EQ(Dispatch(c, Payload(1099, 0, Body().U8(2))),
               Frame(Payload(1293, 7, Body().U32(7).Text("demo", 20).U8(0).U8(0))));
+    EXPECT_EQ(g_dwRejoinTime, 123456u) << "the rejoin is timed by the frame clock";
     EXPECT_TRUE(Dispatch(c, Payload(1099, 0, Body().U8(3))).empty()) << "other steps do nothing";
 }
 
@@ -388,6 +402,25 @@ TEST(LogInRoad, PermitsMoveTheConnection)
             EXPECT_EQ(c.host.Account().m_bReady, 0);
         }
     }
+}
+
+// A handler that moves the connection empties the receive queue: frames behind it in the same drain
+// belong to the old server and are never handled.
+TEST(LogInRoad, FramesBehindAMigrationInTheSameDrainAreDropped)
+{
+    ConnectedClient c;
+    ASSERT_TRUE(c.ok);
+    CLoopbackPeer next;
+    const Bytes prepare = Payload(10005, 0, Body().Text("127.0.0.1", 20).U16(uint32_t(next.Port())));
+    const Bytes join = Payload(2202, 0, Body().U32(0x1111).U32(0x2222));
+    ASSERT_TRUE(c.peer.Send(Cat({Frame(prepare), Frame(join)})));
+    ASSERT_TRUE(WaitFor([&] { return c.client.GetReceivePool().GetQueuedCount() == 2; }));
+    c.client.ProcessReceived();
+    EXPECT_EQ(c.host.Account().m_wGameServerPort, next.Port());
+    EXPECT_EQ(c.host.Account().m_dwJoinValue1, 0u) << "the frame behind the migration was dropped";
+    EXPECT_EQ(c.client.GetReceivePool().GetFreeCount(), RECEIVE_POOL_SIZE);
+    ASSERT_TRUE(DeliverConnectNotice(c.host, c.client));
+    EXPECT_TRUE(next.Accept(1000));
 }
 
 TEST(LogInRoad, AWorldServerOutsideTheTableFailsLikeAConnect)
