@@ -222,7 +222,14 @@ Scene MakeAccountScene()
     // Far out in front of the log-in camera, where the scene's overhead spot lights the faces
     // turned to the camera; nearer in, every light that reaches the backdrop comes from behind it
     // and its front faces stay black. The ground's top lies below the eye, not level with it.
-    return MakeBackdrop(-399, 200, 8000, 8.0f, 6000, 60);
+    Scene s = MakeBackdrop(-399, 200, 8000, 8.0f, 6000, 60);
+    // A post just behind the torch, whose flickering light falls on the post's front.
+    Node post;
+    post.base = Translation(-990, 80, -1650);
+    AddBox(post, 40, 120, 40);
+    post.material.dcvDiffuse = {0.9f, 0.8f, 0.7f, 1};
+    s.nodes.push_back(post);
+    return s;
 }
 
 Scene MakeCharacterScene()
