@@ -2,6 +2,11 @@
 // The frame's draw order: every object that wants drawing inserts itself during the update, and
 // the list keeps them sorted far to near so blended effects and overlaps come out right and the
 // hit test leaves the nearest object picked. One fixed block, no allocation.
+//
+// Insertion finds its place by binary search over the node indices kept in list order beside the
+// links: the walk's stopping rule is monotone along a list of ordinary depths, so the first node
+// it would stop at is found in log n steps. Once a NaN depth or x enters the list the rule is no
+// longer monotone, and the rest of the frame walks the list from the head.
 
 #include <array>
 #include <cstdint>
@@ -35,6 +40,12 @@ public:
     }
 
 private:
+    // The node before which the walk from the head stops for (z, x), or -1 past the tail; *pTail
+    // gets the last node it visited.
+    int WalkFind(float z, float x, int* pTail) const;
+    // The same answer by binary search over m_Order; *pPos gets the list position found.
+    int SearchFind(float z, float x, int* pTail, int* pPos) const;
+
     struct Node {
         int16_t m_sPrev;
         int16_t m_sNext;
@@ -45,7 +56,9 @@ private:
     int32_t m_nHead;
     int32_t m_nCount;
     bool m_bOverflowLogged;
+    bool m_bWalk;  // a NaN depth or x is in the list: m_Order is not kept
     std::array<Node, NODE_COUNT> m_Nodes;
+    std::array<int16_t, NODE_COUNT> m_Order;  // node indices far to near, while !m_bWalk
 };
 
 extern CRenderList* g_pRenderList;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,4 +167,78 @@ TEST_F(RenderListTest, OverflowDropsAndLogsOncePerFrame)
         EXPECT_TRUE(dropped);
         objects.resize(CRenderList::MAX_ENTRIES);
     }
+}
+
+// Frames of random depths with many ties, infinities, signed zeros and NaNs, against the walk
+// from the head done on a plain vector. Most frames fill the list past its limit.
+TEST_F(RenderListTest, MatchesLinearWalkOnRandomFrames)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    enum Extra { PLAIN, SPECIAL, WITH_NAN };  // SPECIAL: infinities and signed zeros too
+    auto value = [&](int spread, Extra extra, int nanOneIn) {
+        if (extra == WITH_NAN && Rand() % nanOneIn == 0) return nan;
+        if (extra != PLAIN) switch (Rand() % 32) {
+            case 0: return inf;
+            case 1: return -inf;
+            case 2: return -0.0f;
+            case 3: return 0.0f;
+            }
+        return float(Rand() % spread) - float(spread / 2);
+    };
+    struct Frame {
+        unsigned seed;
+        int inserts;
+        int zSpread, xSpread;
+        Extra z, x;
+        int nanOneIn = 512;
+    };
+    std::vector<Frame> frames = {
+        {1, 5100, 16, 4, PLAIN, PLAIN},       {2, 5100, 6000, 6000, PLAIN, PLAIN},
+        {3, 5100, 3, 2, PLAIN, PLAIN},        {4, 5100, 1, 1, PLAIN, PLAIN},
+        {5, 5100, 16, 4, SPECIAL, SPECIAL},   {6, 5100, 8, 8, PLAIN, WITH_NAN},
+        {7, 5100, 8, 8, WITH_NAN, PLAIN},     {8, 5100, 4, 4, WITH_NAN, WITH_NAN},
+        {9, 300, 2, 2, WITH_NAN, WITH_NAN},   {10, 5100, 2, 16, SPECIAL, WITH_NAN},
+    };
+    // Short frames where a NaN is often in the middle of the search's span.
+    for (unsigned seed = 100; seed < 160; ++seed)
+        frames.push_back({seed, 48, 4, 3, seed % 3 != 1 ? WITH_NAN : PLAIN, seed % 3 != 0 ? WITH_NAN : PLAIN, 12});
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.seed);
+        SRand(f.seed);
+        list->Reset();
+        objects.clear();
+        std::vector<int> reference;  // insertion indices far to near
+        for (int i = 0; i < f.inserts; ++i) {
+            const float z = value(f.zSpread, f.z, f.nanOneIn);
+            const float x = value(f.xSpread, f.x, f.nanOneIn);
+            CWorldObject* o = Make(z, x);
+            const int inserted = list->Insert(o);
+            if (i >= CRenderList::MAX_ENTRIES) {
+                ASSERT_EQ(inserted, 0);
+                continue;
+            }
+            ASSERT_EQ(inserted, 1);
+            size_t at = 0;
+            while (at < reference.size()) {
+                const CWorldObject* b = objects[size_t(reference[at])].get();
+                const float bz = b->m_matWorld._43, bx = b->m_matWorld._41;
+                if (z > bz || (z == bz && x <= bx)) break;
+                ++at;
+            }
+            reference.insert(reference.begin() + std::ptrdiff_t(at), i);
+        }
+        EXPECT_EQ(Walk(), reference);
+    }
+}
+
+// A NaN in the list makes the walk's stopping rule skip it: later objects land as the walk puts
+// them, not where a sort would.
+TEST_F(RenderListTest, NanDepthKeepsTheWalksPlaces)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // 0: z 5; 1: NaN goes last; 2: z 7 stops at 0 and becomes head; 3: z 1 passes the NaN and
+    // goes after it; 4: z 5 with NaN x never stops at an equal z and goes before 3.
+    for (auto [z, x] : std::initializer_list<std::pair<float, float>>{{5, 0}, {nan, 0}, {7, 0}, {1, 0}, {5, nan}})
+        ASSERT_EQ(list->Insert(Make(z, x)), 1);
+    EXPECT_EQ(Walk(), (std::vector<int>{2, 0, 1, 4, 3}));
 }
