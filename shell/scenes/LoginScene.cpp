@@ -682,16 +682,20 @@ void CLoginScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
 
 void CLoginScene::OnLButtonUp(HWND, int nX, int nY, WPARAM)
 {
-    if (NoticeShown()) return;
+    CControlManager* pControls = g_pControlManager;
+    auto clearClicks = [pControls] {
+        if (pControls)
+            for (int nId = 0; nId < LOGIN_BUTTON_COUNT; ++nId) pControls->SetButtonClicked(nId, 0);
+    };
+    // A press ignored here must not stay latched, or a later click on another button would act as
+    // this one (the lowest latched id wins).
+    if (NoticeShown()) return clearClicks();
     if (BoxOpen()) {
+        clearClicks();
         ActOnBoxResult(BYTE(Box()->OnLButtonUp(nX, nY)), 0);
         return;
     }
-    CControlManager* pControls = g_pControlManager;
     if (!pControls) return;
-    auto clearClicks = [pControls] {
-        for (int nId = 0; nId < LOGIN_BUTTON_COUNT; ++nId) pControls->SetButtonClicked(nId, 0);
-    };
     if (pControls->GetHoveredButton() == -1) clearClicks();
     const BYTE byLast = m_byMessageBoxResult;
     switch (pControls->GetClickedButton()) {

@@ -309,6 +309,30 @@ TEST_F(LoginSceneTest, LogInNeedsTheVersionNoRequestUnderWayAndNoEndingBox)
     EXPECT_EQ(SentCodes(), std::vector<int>{TSMSG_LOGIN});
 }
 
+// A button pressed while a request is under way or a box is open is ignored, and stays so: a
+// later click on Exit ends the program instead of logging in.
+TEST_F(LoginSceneTest, AnIgnoredPressDoesNotActForALaterClick)
+{
+    At(T0);
+    Type(LOGIN_EDIT_ACCOUNT, "demo");
+    Type(LOGIN_EDIT_PASSWORD, "pw1");
+    g_pAccountInfo->m_bHelloSeen = 0;
+    for (int bBox : {0, 1}) {
+        SCOPED_TRACE(bBox ? "box" : "notice");
+        if (bBox)
+            g_pMessageBox->Show(MSGBOX_OK, "t", "x", 0, 0);
+        else
+            g_pConfig->SetNotice("busy");
+        Click(LOGIN_BUTTON_LOGIN);
+        g_pConfig->ClearNotice();
+        g_pMessageBox->Close();
+        m_pScene->m_byMessageBoxResult = 0;
+        Click(LOGIN_BUTTON_EXIT);
+        EXPECT_TRUE(DestroyPosted());
+        EXPECT_TRUE(Sent().empty());
+    }
+}
+
 TEST_F(LoginSceneTest, MissingHelloBoxRepeatsEvery20000msAndEndsTheProgram)
 {
     g_pAccountInfo->m_bHelloSeen = 0;
