@@ -1,9 +1,10 @@
-// The client as a test drives it: run windowed in the current folder while a reader thread turns
-// the lines of standard input into platform input.
+// The client as a test drives it: run windowed in the current folder while the lines of standard
+// input become platform input.
 //   text <utf-8>   committed text      key <vk>   a key pressed and released
 //   shot           a screenshot at the end of the next frame
 //   quit           WM_DESTROY to the main window
-// The input ending (the test gone) quits as well.
+// The input ending (the test gone) quits as well. A reader thread only queues the lines; a timer
+// on the main thread applies them, so the game's state is touched by its own thread alone.
 
 #include "platform/inject.h"
 #include "platform/window.h"
@@ -12,20 +13,38 @@
 #include "shell/app/WinMain.h"
 #include "shell/app/frameglobals.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
 
 namespace {
 
-void RunInjector()
+std::mutex s_mutex;
+std::deque<std::string> s_commands;
+
+void ReadCommands()
 {
     char line[512];
-    while (std::fgets(line, sizeof(line), stdin)) {
-        std::string cmd(line);
+    std::string cmd;
+    do {
+        cmd = std::fgets(line, sizeof(line), stdin) ? line : "quit";
         if (!cmd.empty() && cmd.back() == '\n') cmd.pop_back();
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_commands.push_back(cmd);
+    } while (cmd != "quit");
+}
+
+void ApplyCommands(HWND, UINT, uintptr_t, DWORD)
+{
+    std::deque<std::string> commands;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        commands.swap(s_commands);
+    }
+    for (const std::string& cmd : commands) {
         if (cmd.rfind("text ", 0) == 0) {
             InjectText(cmd.c_str() + 5);
         } else if (cmd.rfind("key ", 0) == 0) {
@@ -33,18 +52,18 @@ void RunInjector()
             InjectKey(vk, true);
             InjectKey(vk, false);
         } else if (cmd == "shot") {
-            std::atomic_ref<int>(g_bScreenShotRequest).store(1);
-        } else if (cmd == "quit") {
-            break;
+            g_bScreenShotRequest = 1;
+        } else if (cmd == "quit" && g_hWnd) {
+            PostMessage(g_hWnd, WM_DESTROY, 0, 0);
         }
     }
-    if (HWND hWnd = std::atomic_ref<HWND>(g_hWnd).load()) PostMessage(hWnd, WM_DESTROY, 0, 0);
 }
 
 }  // namespace
 
 int main()
 {
-    std::thread(RunInjector).detach();
+    SetTimer(nullptr, 0, 20, ApplyCommands);
+    std::thread(ReadCommands).detach();
     return WinMain(nullptr, nullptr, "_QUELMAR_WINDOWS", SW_SHOWNORMAL);
 }
