@@ -83,17 +83,15 @@ struct LIGHTDEF {
     D3DVECTOR position;
     D3DVECTOR direction;
     D3DCOLORVALUE diffuse;
-    float fFalloff, fAttenuation0, fAttenuation1, fAttenuation2, fTheta, fPhi, fRange;
+    float fFalloff, fAttenuation0, fAttenuation1, fAttenuation2, fTheta, fPhi;
+    float fRange;  // 0: the maximum InitLight gives
 };
-constexpr float SPOT_RANGE = 3.4028235e38f;  // the maximum range
 // The torch: the flickering light and both decoration effects stand there.
 constexpr D3DVECTOR TORCH_POINT = {-990.1f, 0, -1870.4f};
 const LIGHTDEF kLights[LIGHT_COUNT] = {
-    {D3DLIGHT_SPOT, {-4731, 8194, 5658}, {0.1f, -6.9f, -3.97f}, {0.89f, 0.63f, 0.19f, 0}, 1, 1.27f, 0, 0, 0.5f, 3.1f,
-     SPOT_RANGE},
-    {D3DLIGHT_SPOT, {-390, 320, -3010}, {0.2f, -0.5f, -0.1f}, {0.9f, 0.9f, 0.9f, 0}, 1, 0.5f, 0, 0, 0, 3.1f,
-     SPOT_RANGE},
-    {D3DLIGHT_SPOT, {-3, 14032, -69}, {0, 0, 0.1f}, {0.8f, 0.8f, 0.8f, 0}, 2, 0.1f, 0, 0, 0.01f, 3.1f, SPOT_RANGE},
+    {D3DLIGHT_SPOT, {-4731, 8194, 5658}, {0.1f, -6.9f, -3.97f}, {0.89f, 0.63f, 0.19f, 0}, 1, 1.27f, 0, 0, 0.5f, 3.1f, 0},
+    {D3DLIGHT_SPOT, {-390, 320, -3010}, {0.2f, -0.5f, -0.1f}, {0.9f, 0.9f, 0.9f, 0}, 1, 0.5f, 0, 0, 0, 3.1f, 0},
+    {D3DLIGHT_SPOT, {-3, 14032, -69}, {0, 0, 0.1f}, {0.8f, 0.8f, 0.8f, 0}, 2, 0.1f, 0, 0, 0.01f, 3.1f, 0},
     {D3DLIGHT_POINT, TORCH_POINT, {0, 0, 0}, {0.8f, 1.0f, 0.6f, 0}, 0, 0.7f, 3.47e-6f, 8.1e-6f, 0, 0, 985},
 };
 
@@ -314,7 +312,7 @@ void CLoginScene::SetUpLights()
         light.dvAttenuation2 = def.fAttenuation2;
         light.dvTheta = def.fTheta;
         light.dvPhi = def.fPhi;
-        light.dvRange = def.fRange;
+        if (def.fRange > 0) light.dvRange = def.fRange;
         pDevice->SetLight(DWORD(i), &light);
         pDevice->LightEnable(DWORD(i), TRUE);
     }

@@ -13,6 +13,7 @@
 #include "shell/config/config.h"
 #include "shell/config/messagetable.h"
 #include "shell/gfx/Graphics.h"
+#include "shell/gfx/Math3D.h"
 #include "shell/hud/ControlManager.h"
 #include "shell/hud/MessageBox.h"
 #include "shell/scenes/LoginScene.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -331,6 +333,45 @@ TEST_F(LoginSceneTest, AnIgnoredPressDoesNotActForALaterClick)
         EXPECT_TRUE(DestroyPosted());
         EXPECT_TRUE(Sent().empty());
     }
+}
+
+// The spots reach as far as a light can; the torch's point light flickers in steps of more than
+// 50 ms between 0.6 and 0.9, always yellow.
+TEST_F(LoginSceneTest, SpotsReachTheMaximumAndTheTorchFlickersWithinItsBounds)
+{
+    IDirect3DDevice7* pDevice = g_pGraphics->GetDevice();
+    ASSERT_NE(pDevice, nullptr);
+    for (DWORD i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        D3DLIGHT7 light{};
+        BOOL bOn = 0;
+        ASSERT_EQ(pDevice->GetLight(i, &light), D3D_OK);
+        ASSERT_EQ(pDevice->GetLightEnable(i, &bOn), D3D_OK);
+        EXPECT_TRUE(bOn);
+        EXPECT_EQ(light.dltType, i < 3 ? D3DLIGHT_SPOT : D3DLIGHT_POINT);
+        EXPECT_EQ(light.dvRange, i < 3 ? D3DLIGHT_RANGE_MAX : 985.0f);
+    }
+    auto torch = [&] {
+        D3DLIGHT7 light{};
+        EXPECT_EQ(pDevice->GetLight(3, &light), D3D_OK);
+        return light.dcvDiffuse;
+    };
+    std::set<float> values;
+    for (int k = 0; k < 200; ++k) {
+        g_dwFrameTime += 51;
+        m_pScene->FlickerLight();
+        const D3DCOLORVALUE c = torch();
+        ASSERT_GE(c.r, 0.6f);
+        ASSERT_LE(c.r, 0.9f);
+        EXPECT_EQ(c.g, c.r);
+        EXPECT_FLOAT_EQ(c.b, 0.7f * c.r);
+        values.insert(c.r);
+    }
+    EXPECT_GT(values.size(), 5u);
+    const float fBefore = torch().r;
+    g_dwFrameTime += 50;
+    m_pScene->FlickerLight();
+    EXPECT_EQ(torch().r, fBefore);
 }
 
 TEST_F(LoginSceneTest, MissingHelloBoxRepeatsEvery20000msAndEndsTheProgram)
