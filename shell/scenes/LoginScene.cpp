@@ -670,7 +670,11 @@ void CLoginScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
         Box()->OnLButtonDown(nX, nY);
         return;
     }
-    if (g_pControlManager && g_pControlManager->GetClickedButton() != -1) PlaySound(SOUND_PRESS);
+    // A button's draw latches the press only in the next frame, so the button under the mouse is
+    // the one going down now.
+    if (g_pControlManager &&
+        (g_pControlManager->GetClickedButton() != -1 || g_pControlManager->GetHoveredButton() != -1))
+        PlaySound(SOUND_PRESS);
     if (!m_byServerListMode) return;
     const int nRow = HitServerRow(nX, nY);
     if (nRow < 0) return;

@@ -574,13 +574,26 @@ TEST_F(LoginSceneTest, AmbientLoopPlaysWhileTheSceneLastsHoverSoundsOncePerButto
     g_pSoundManager->StopAll();
     m_pScene->OnMouseMove(m_hWnd, 831, 541, 0);  // still on the same button
     EXPECT_EQ(playing(), 0);
-    // Pressing a button plays the press sound; pressing beside every button plays nothing.
+    // Pressing a button plays the press sound at once, before its draw latches the click; a press
+    // while a click is latched plays it too; pressing beside every button plays nothing.
+    m_pScene->OnLButtonDown(m_hWnd, 0, 830, 540, 0);
+    EXPECT_EQ(playing(), 1);
+    g_pSoundManager->StopAll();
+    pLogIn->m_bHover = 0;
     m_pScene->OnLButtonDown(m_hWnd, 0, 10, 300, 0);
     EXPECT_EQ(playing(), 0);
     pLogIn->m_bClicked = 1;
     m_pScene->OnLButtonDown(m_hWnd, 0, 830, 540, 0);
     EXPECT_EQ(playing(), 1);
     pLogIn->m_bClicked = 0;
+    g_pSoundManager->StopAll();
+    // A disabled button under the mouse is no press.
+    CImageButton* pOption = g_pControlManager->FindButton(LOGIN_BUTTON_OPTION);
+    ASSERT_NE(pOption, nullptr);
+    pOption->m_bHover = 1;
+    m_pScene->OnLButtonDown(m_hWnd, 0, 70, 620, 0);
+    EXPECT_EQ(playing(), 0);
+    pOption->m_bHover = 0;
 
     // The character list arrived: the scene hands over to character select and its loop ends.
     g_pAccountInfo->m_byLoginResult = 1;
