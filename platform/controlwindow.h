@@ -11,6 +11,13 @@
 template <class TControl>
 class CControlWindows {
 public:
+    // The windows of one control class, shared by its window procedure and its lookup.
+    static CControlWindows& Instance()
+    {
+        static CControlWindows windows;
+        return windows;
+    }
+
     LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         if (msg == WM_CREATE) {

@@ -649,27 +649,12 @@ bool CEditControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
     }
 }
 
-LRESULT CEditControl::Send(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    LRESULT r = 0;
-    HandleMessage(msg, wParam, lParam, r);
-    return r;
-}
-
-namespace {
-CControlWindows<CEditControl>& EditWindows()
-{
-    static CControlWindows<CEditControl> windows;
-    return windows;
-}
-}
-
 LRESULT EditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return EditWindows().Dispatch(hwnd, msg, wParam, lParam);
+    return CControlWindows<CEditControl>::Instance().Dispatch(hwnd, msg, wParam, lParam);
 }
 
 CEditControl* GetEditControl(HWND hwnd)
 {
-    return EditWindows().Find(hwnd);
+    return CControlWindows<CEditControl>::Instance().Find(hwnd);
 }

@@ -4,6 +4,7 @@
 // and number styles, clipboard and the Korean composition shown in place. Positions are bytes, as
 // in an ANSI edit control. CEditControl is the model; the "edit" window class wraps one per window.
 
+#include "platform/controlmodel.h"
 #include "platform/wintypes.h"
 #include "platform/winmsg.h"
 
@@ -49,7 +50,7 @@ constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr UINT EM_POSFROMCHAR = 0x00D6;
 constexpr UINT EM_CHARFROMPOS = 0x00D7;
 
-class CEditControl {
+class CEditControl : public CControlModel<CEditControl> {
 public:
     // The limit before EM_LIMITTEXT, and the one EM_LIMITTEXT 0 sets.
     static constexpr int DEFAULT_LIMIT = 30000;
@@ -63,7 +64,6 @@ public:
 
     // Handles an edit message; false for one the control leaves to DefWindowProc.
     bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);  // HandleMessage, result or 0
 
     void SetSize(int width, int height);
     // Where Shift and Control are read from (default: GetKeyState).

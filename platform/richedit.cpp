@@ -553,27 +553,12 @@ bool CRichEditControl::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRE
     }
 }
 
-LRESULT CRichEditControl::Send(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    LRESULT r = 0;
-    HandleMessage(msg, wParam, lParam, r);
-    return r;
-}
-
-namespace {
-CControlWindows<CRichEditControl>& RichWindows()
-{
-    static CControlWindows<CRichEditControl> windows;
-    return windows;
-}
-}
-
 LRESULT RichEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return RichWindows().Dispatch(hwnd, msg, wParam, lParam);
+    return CControlWindows<CRichEditControl>::Instance().Dispatch(hwnd, msg, wParam, lParam);
 }
 
 CRichEditControl* GetRichEditControl(HWND hwnd)
 {
-    return RichWindows().Find(hwnd);
+    return CControlWindows<CRichEditControl>::Instance().Find(hwnd);
 }

@@ -5,6 +5,7 @@
 // plain text out. Character positions count a double-byte character once; a paragraph ends with
 // one CR character. CRichEditControl is the model; the window class wraps one per window.
 
+#include "platform/controlmodel.h"
 #include "platform/editcontrol.h"
 #include "platform/wintypes.h"
 #include "platform/winmsg.h"
@@ -125,7 +126,7 @@ struct EDITSTREAM {
     EDITSTREAMCALLBACK pfnCallback;
 };
 
-class CRichEditControl {
+class CRichEditControl : public CControlModel<CRichEditControl> {
 public:
     // Device pixels per inch the twips of EM_FORMATRANGE and the point sizes are taken at.
     static constexpr int PIXELS_PER_INCH = 96;
@@ -135,7 +136,6 @@ public:
     explicit CRichEditControl(DWORD style = 0, int width = 0, int height = 0);
 
     bool HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     void SetSize(int width, int height);
 
     // For tests and drawing: the characters, their colours and the display lines.
