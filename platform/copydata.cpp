@@ -83,12 +83,14 @@ bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
     }
 }
 
-bool ReadFull(int fd, void* buf, size_t n, std::chrono::steady_clock::time_point deadline)
+// Moves all n bytes through io (one non-blocking recv or send) before the deadline; false on an
+// error, the deadline or the peer's end.
+template <class TByte, class TIo>
+bool TransferFull(int fd, short events, TByte* p, size_t n, std::chrono::steady_clock::time_point deadline, TIo io)
 {
-    auto* p = static_cast<char*>(buf);
     while (n) {
-        if (!WaitFor(fd, POLLIN, deadline)) return false;
-        ssize_t r = recv(fd, p, n, MSG_DONTWAIT);
+        if (!WaitFor(fd, events, deadline)) return false;
+        ssize_t r = io(p, n);
         if (r == 0) return false;
         if (r < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -100,20 +102,16 @@ bool ReadFull(int fd, void* buf, size_t n, std::chrono::steady_clock::time_point
     return true;
 }
 
+bool ReadFull(int fd, void* buf, size_t n, std::chrono::steady_clock::time_point deadline)
+{
+    return TransferFull(fd, POLLIN, static_cast<char*>(buf), n, deadline,
+                        [fd](char* p, size_t k) { return recv(fd, p, k, MSG_DONTWAIT); });
+}
+
 bool WriteFull(int fd, const void* buf, size_t n, std::chrono::steady_clock::time_point deadline)
 {
-    auto* p = static_cast<const char*>(buf);
-    while (n) {
-        if (!WaitFor(fd, POLLOUT, deadline)) return false;
-        ssize_t r = send(fd, p, n, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (r < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return false;
-        }
-        p += r;
-        n -= size_t(r);
-    }
-    return true;
+    return TransferFull(fd, POLLOUT, static_cast<const char*>(buf), n, deadline,
+                        [fd](const char* p, size_t k) { return send(fd, p, k, MSG_DONTWAIT | MSG_NOSIGNAL); });
 }
 
 int ConnectTo(const std::string& title)
