@@ -7,14 +7,6 @@
 
 namespace {
 
-SDL_Event Blank(Uint32 type)
-{
-    SDL_Event ev;
-    std::memset(&ev, 0, sizeof(ev));
-    ev.type = type;
-    return ev;
-}
-
 template <size_t N> void CopyText(char (&dest)[N], const char* utf8)
 {
     // SDL's own events carry at most N - 1 bytes; longer text is split into several events.
@@ -24,6 +16,14 @@ template <size_t N> void CopyText(char (&dest)[N], const char* utf8)
 
 }  // namespace
 
+SDL_Event BlankEvent(Uint32 type)
+{
+    SDL_Event ev;
+    std::memset(&ev, 0, sizeof(ev));
+    ev.type = type;
+    return ev;
+}
+
 void InjectEvent(const SDL_Event& ev)
 {
     QueueInjectedEvent(ev);
@@ -31,7 +31,7 @@ void InjectEvent(const SDL_Event& ev)
 
 void InjectMouseMove(int x, int y)
 {
-    SDL_Event ev = Blank(SDL_MOUSEMOTION);
+    SDL_Event ev = BlankEvent(SDL_MOUSEMOTION);
     ev.motion.x = x;
     ev.motion.y = y;
     InjectEvent(ev);
@@ -39,7 +39,7 @@ void InjectMouseMove(int x, int y)
 
 void InjectMouseButton(int sdlButton, bool down, int x, int y)
 {
-    SDL_Event ev = Blank(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
+    SDL_Event ev = BlankEvent(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
     ev.button.button = Uint8(sdlButton);
     ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.button.clicks = 1;
@@ -50,7 +50,7 @@ void InjectMouseButton(int sdlButton, bool down, int x, int y)
 
 void InjectWheel(int notches)
 {
-    SDL_Event ev = Blank(SDL_MOUSEWHEEL);
+    SDL_Event ev = BlankEvent(SDL_MOUSEWHEEL);
     ev.wheel.y = notches;
     ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     InjectEvent(ev);
@@ -58,7 +58,7 @@ void InjectWheel(int notches)
 
 void InjectScancode(SDL_Scancode scancode, bool down, bool repeat)
 {
-    SDL_Event ev = Blank(down ? SDL_KEYDOWN : SDL_KEYUP);
+    SDL_Event ev = BlankEvent(down ? SDL_KEYDOWN : SDL_KEYUP);
     ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.key.repeat = repeat ? 1 : 0;
     ev.key.keysym.scancode = scancode;
@@ -75,7 +75,7 @@ void InjectText(const char* utf8)
 {
     const char* p = utf8 ? utf8 : "";
     do {
-        SDL_Event ev = Blank(SDL_TEXTINPUT);
+        SDL_Event ev = BlankEvent(SDL_TEXTINPUT);
         CopyText(ev.text.text, p);
         // Split only between UTF-8 characters.
         size_t n = std::strlen(ev.text.text);
@@ -93,7 +93,7 @@ void InjectText(const char* utf8)
 
 void InjectTextEditing(const char* utf8, int cursor)
 {
-    SDL_Event ev = Blank(SDL_TEXTEDITING);
+    SDL_Event ev = BlankEvent(SDL_TEXTEDITING);
     CopyText(ev.edit.text, utf8);
     ev.edit.start = cursor;
     ev.edit.length = 0;
@@ -102,7 +102,7 @@ void InjectTextEditing(const char* utf8, int cursor)
 
 void InjectWindowEvent(Uint8 windowEvent, int data1, int data2)
 {
-    SDL_Event ev = Blank(SDL_WINDOWEVENT);
+    SDL_Event ev = BlankEvent(SDL_WINDOWEVENT);
     ev.window.event = windowEvent;
     ev.window.data1 = data1;
     ev.window.data2 = data2;

@@ -7,6 +7,9 @@
 
 #include <SDL.h>
 
+// An event of the type with every other field zeroed, to fill in before injecting or translating.
+SDL_Event BlankEvent(Uint32 type);
+
 void InjectEvent(const SDL_Event& ev);
 void InjectMouseMove(int x, int y);
 void InjectMouseButton(int sdlButton, bool down, int x, int y);  // SDL_BUTTON_LEFT, ...

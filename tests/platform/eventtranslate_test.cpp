@@ -1,4 +1,5 @@
 #include "platform/eventtranslate.h"
+#include "platform/inject.h"
 
 #include <gtest/gtest.h>
 
@@ -8,36 +9,29 @@
 
 namespace {
 
-SDL_Event Blank(Uint32 type)
-{
-    SDL_Event ev;
-    std::memset(&ev, 0, sizeof(ev));
-    ev.type = type;
-    return ev;
-}
 SDL_Event Motion(int x, int y)
 {
-    SDL_Event ev = Blank(SDL_MOUSEMOTION);
+    SDL_Event ev = BlankEvent(SDL_MOUSEMOTION);
     ev.motion.x = x, ev.motion.y = y;
     return ev;
 }
 SDL_Event Button(Uint8 button, bool down, int x, int y)
 {
-    SDL_Event ev = Blank(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
+    SDL_Event ev = BlankEvent(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
     ev.button.button = button, ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.button.x = x, ev.button.y = y;
     return ev;
 }
 SDL_Event Wheel(int y, bool flipped = false)
 {
-    SDL_Event ev = Blank(SDL_MOUSEWHEEL);
+    SDL_Event ev = BlankEvent(SDL_MOUSEWHEEL);
     ev.wheel.y = y;
     ev.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
     return ev;
 }
 SDL_Event Key(SDL_Scancode sc, bool down = true, bool repeat = false)
 {
-    SDL_Event ev = Blank(down ? SDL_KEYDOWN : SDL_KEYUP);
+    SDL_Event ev = BlankEvent(down ? SDL_KEYDOWN : SDL_KEYUP);
     ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.key.repeat = repeat;
     ev.key.keysym.scancode = sc;
@@ -45,13 +39,13 @@ SDL_Event Key(SDL_Scancode sc, bool down = true, bool repeat = false)
 }
 SDL_Event Text(const char* utf8, bool editing = false)
 {
-    SDL_Event ev = Blank(editing ? SDL_TEXTEDITING : SDL_TEXTINPUT);
+    SDL_Event ev = BlankEvent(editing ? SDL_TEXTEDITING : SDL_TEXTINPUT);
     std::strncpy(editing ? ev.edit.text : ev.text.text, utf8, 31);
     return ev;
 }
 SDL_Event Window(Uint8 event, int d1 = 0, int d2 = 0)
 {
-    SDL_Event ev = Blank(SDL_WINDOWEVENT);
+    SDL_Event ev = BlankEvent(SDL_WINDOWEVENT);
     ev.window.event = event, ev.window.data1 = d1, ev.window.data2 = d2;
     return ev;
 }
