@@ -4,6 +4,8 @@
 
 #include "platform/wintypes.h"
 
+// The protocol's ports of the log-in server and of the world servers of the server table; the
+// configuration may move them.
 constexpr int LOGIN_SERVER_PORT = 6114;
 constexpr int WORLD_SERVER_PORT = 2000;
 constexpr int DEV_SERVER_PORT = 6114;

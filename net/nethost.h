@@ -4,6 +4,7 @@
 // main window's queue. The shell installs its implementation with SetNetHost; until then (and in
 // tests that install none) a host that does nothing answers. Every call is made on the main thread.
 
+#include "net/loginroad.h"
 #include "platform/wintypes.h"
 
 class INetHost {
@@ -31,8 +32,8 @@ public:
     // them to free ones).
     virtual const char* GetDevLoginAddress() { return "127.0.0.1"; }
     virtual const char* GetDevWorldAddress() { return "127.0.0.1"; }
-    virtual int GetLoginServerPort() { return 6114; }
-    virtual int GetWorldServerPort() { return 2000; }
+    virtual int GetLoginServerPort() { return LOGIN_SERVER_PORT; }
+    virtual int GetWorldServerPort() { return WORLD_SERVER_PORT; }
 };
 
 INetHost* GetNetHost();

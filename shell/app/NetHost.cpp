@@ -37,8 +37,8 @@ public:
     // The development servers run where the configured log-in server runs.
     const char* GetDevLoginAddress() override { return LoginAddress(); }
     const char* GetDevWorldAddress() override { return LoginAddress(); }
-    int GetLoginServerPort() override { return g_pConfig ? g_pConfig->m_nLoginServerPort : DEFAULT_LOGIN_SERVER_PORT; }
-    int GetWorldServerPort() override { return g_pConfig ? g_pConfig->m_nWorldServerPort : DEFAULT_WORLD_SERVER_PORT; }
+    int GetLoginServerPort() override { return g_pConfig ? g_pConfig->m_nLoginServerPort : LOGIN_SERVER_PORT; }
+    int GetWorldServerPort() override { return g_pConfig ? g_pConfig->m_nWorldServerPort : WORLD_SERVER_PORT; }
 
 private:
     static const char* LoginAddress()

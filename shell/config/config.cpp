@@ -1,5 +1,6 @@
 #include "shell/config/config.h"
 
+#include "net/loginroad.h"
 #include "platform/bytereader.h"
 #include "platform/files.h"
 #include "shell/app/frameglobals.h"
@@ -186,8 +187,8 @@ CConfig::CConfig()
     : m_fEffectVolume(1.0f), m_fMusicVolume(1.0f), m_fGamma(1.0f), m_byBackCursor(0), m_aFonts{}, m_nFontCount(0),
       m_anCharacterStepTime{}, m_anMonsterStepTime{}, m_anNpcStepTime{}, m_byVersionMajor(1), m_byVersionMinor(193),
       m_bVersionAccepted(0), m_dwNoticeTime(0), m_szNotice{}, m_bDevelop(0), m_wServerCount(0), m_nUserLimit(0),
-      m_bySelectedServer(0), m_bySelectedGroup(0), m_szLoginServerAddress{}, m_nLoginServerPort(DEFAULT_LOGIN_SERVER_PORT),
-      m_nWorldServerPort(DEFAULT_WORLD_SERVER_PORT), m_szSignUpAddress{}, m_nServersFilled(0)
+      m_bySelectedServer(0), m_bySelectedGroup(0), m_szLoginServerAddress{}, m_nLoginServerPort(LOGIN_SERVER_PORT),
+      m_nWorldServerPort(WORLD_SERVER_PORT), m_szSignUpAddress{}, m_nServersFilled(0)
 {
     CopyBounded(m_szLoginServerAddress, sizeof(m_szLoginServerAddress), DEFAULT_LOGIN_SERVER_ADDRESS, 15);
     CopyBounded(m_szSignUpAddress, sizeof(m_szSignUpAddress), DEFAULT_SIGNUP_ADDRESS, sizeof(m_szSignUpAddress) - 1);

@@ -18,8 +18,6 @@ constexpr int CONFIG_NOTICE_SIZE = 260;
 // A server counts as full until the server-load message reports its real user count.
 constexpr int SERVER_USER_COUNT_UNKNOWN = 0x1FFFFFFF;
 constexpr const char* DEFAULT_LOGIN_SERVER_ADDRESS = "127.0.0.1";
-constexpr int DEFAULT_LOGIN_SERVER_PORT = 6114;
-constexpr int DEFAULT_WORLD_SERVER_PORT = 2000;
 constexpr int CONFIG_WEB_ADDRESS_SIZE = 256;
 constexpr const char* DEFAULT_SIGNUP_ADDRESS = "https://www.quelmar.example/signup";
 
@@ -170,7 +168,8 @@ public:
     // The log-in server: [LOGIN_SERVER] ADDRESS= in "General.cfg", dotted or one decimal number.
     char m_szLoginServerAddress[16];
     // Its port and the port of the world servers of the table: PORT= and WORLD_PORT= of the same
-    // section (6114 and 2000 unless a deployment, or a test on free ports, says otherwise).
+    // section (LOGIN_SERVER_PORT and WORLD_SERVER_PORT unless a deployment, or a test on free ports,
+    // says otherwise).
     int m_nLoginServerPort;
     int m_nWorldServerPort;
     // The account sign-up page the log-in scene's Account button opens: [SIGNUP_PAGE] ADDRESS=.

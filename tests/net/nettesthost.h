@@ -132,7 +132,7 @@ public:
     int m_nSceneType = 0;
     BOOL m_bOwnPlayer = 0;
     DWORD m_dwOwnPlayerId = 0;
-    int m_nLoginPort = 6114, m_nWorldPort = 2000;
+    int m_nLoginPort = LOGIN_SERVER_PORT, m_nWorldPort = WORLD_SERVER_PORT;
     int m_nStage = -1, m_nStep = -1;
     std::vector<RecordedBox> m_boxes;
     std::vector<int> m_scenes;

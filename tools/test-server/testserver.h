@@ -4,6 +4,8 @@
 // a character list and the refusals. Every frame a client sends is checked against the message
 // catalogue and logged (never the password).
 
+#include "net/loginroad.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,8 +20,8 @@ struct TestServerAccount {
 };
 
 struct TestServerOptions {
-    int nLoginPort = 6114;
-    int nWorldPort = 2000;
+    int nLoginPort = LOGIN_SERVER_PORT;
+    int nWorldPort = WORLD_SERVER_PORT;
     int nGamePort = 0;  // 0: any free port, announced in TSMSG_GAME_SERVER_ADDRESS
     int nVersionMajor = 1;
     int nVersionMinor = 193;
