@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
-LOGFONTA ParseFontSpec(const char* pszSpec)
+LOGFONTA ParseFontDescription(const char* pszDescription)
 {
     LOGFONTA lf{};
-    if (!pszSpec) return lf;
-    char szSpec[UI_FONT_SPEC_MAX + 1];
-    std::strncpy(szSpec, pszSpec, UI_FONT_SPEC_MAX);
-    szSpec[UI_FONT_SPEC_MAX] = 0;
+    if (!pszDescription) return lf;
+    char szDescription[UI_FONT_DESCRIPTION_MAX + 1];
+    std::strncpy(szDescription, pszDescription, UI_FONT_DESCRIPTION_MAX);
+    szDescription[UI_FONT_DESCRIPTION_MAX] = 0;
 
     LONG* const aLong[] = {&lf.lfHeight, &lf.lfWidth, &lf.lfEscapement, &lf.lfOrientation, &lf.lfWeight};
     BYTE* const aByte[] = {&lf.lfItalic,        &lf.lfUnderline,      &lf.lfStrikeOut, &lf.lfCharSet,
@@ -19,7 +19,7 @@ LOGFONTA ParseFontSpec(const char* pszSpec)
 
     char* pSave = nullptr;
     size_t nField = 0;
-    for (char* pTok = strtok_r(szSpec, ", ", &pSave); pTok; pTok = strtok_r(nullptr, ", ", &pSave), ++nField) {
+    for (char* pTok = strtok_r(szDescription, ", ", &pSave); pTok; pTok = strtok_r(nullptr, ", ", &pSave), ++nField) {
         if (nField < nLongs) {
             *aLong[nField] = LONG(std::atol(pTok));
         } else if (nField < nLongs + nBytes) {
@@ -46,10 +46,10 @@ void ClearUIFonts()
     for (HFONT& hFont : s_ahUIFonts) hFont = nullptr;
 }
 
-void CreateUIFont(int nIndex, const char* pszSpec)
+void CreateUIFont(int nIndex, const char* pszDescription)
 {
     if (!IsUIFontIndex(nIndex)) return;
-    const LOGFONTA lf = ParseFontSpec(pszSpec);
+    const LOGFONTA lf = ParseFontDescription(pszDescription);
     if (s_ahUIFonts[nIndex]) DeleteObject(s_ahUIFonts[nIndex]);
     s_ahUIFonts[nIndex] = CreateFontIndirectA(&lf);
 }

@@ -71,9 +71,9 @@ DatPicture MakeButtonStatePicture(int nWidth, int nHeight, int nState)
     return Flat(nWidth, nHeight, ButtonStateColor(nState));
 }
 
-const std::vector<HudButtonSpec>& PreGameButtons()
+const std::vector<HudButtonDef>& PreGameButtons()
 {
-    static const std::vector<HudButtonSpec> buttons = {
+    static const std::vector<HudButtonDef> buttons = {
         // Log-in scene.
         {"Option", 138, 34, true},
         {"Account", 138, 34, true},
@@ -114,7 +114,7 @@ bool WriteDialogImages(const std::string& dir)
 bool WriteButtonImages(const std::string& dir)
 {
     if (!MakeInterfaceFolder(dir)) return false;
-    for (const HudButtonSpec& b : PreGameButtons())
+    for (const HudButtonDef& b : PreGameButtons())
         for (int nState = 0; nState < (b.bDisabledPicture ? 4 : 3); ++nState) {
             const std::string path = dir + "/Interface/" + b.pszName + kStateSuffixes[nState];
             if (!WriteDatImage(path, MakeButtonStatePicture(b.nWidth, b.nHeight, nState))) return false;

@@ -28,14 +28,14 @@ constexpr uint16_t HUD_DIALOG_BORDER = (24 << 10) | (24 << 5) | 28;
 DatPicture MakeButtonStatePicture(int nWidth, int nHeight, int nState);
 uint16_t ButtonStateColor(int nState);
 
-struct HudButtonSpec {
+struct HudButtonDef {
     const char* pszName;
     int nWidth;
     int nHeight;
     bool bDisabledPicture;  // has a "_noActive.dat"
 };
 // Every image button the two pre-game scenes make.
-const std::vector<HudButtonSpec>& PreGameButtons();
+const std::vector<HudButtonDef>& PreGameButtons();
 // ".\Interface\" + name + the state's suffix, as the scenes name them.
 std::string ButtonImagePath(const char* pszName, int nState);
 

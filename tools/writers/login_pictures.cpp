@@ -176,7 +176,7 @@ bool WriteLoginScreenSample(const std::string& dir)
               WriteDatImage(folder + "Board.dat", MakeServerBoardPicture()) &&
               WriteDatImage(folder + "Frame_up.dat", MakeFramePicture(true)) &&
               WriteDatImage(folder + "Frame_down.dat", MakeFramePicture(false));
-    for (const HudButtonSpec& b : PreGameButtons())
+    for (const HudButtonDef& b : PreGameButtons())
         for (const BUTTONLABEL& label : kLabels) {
             if (std::strcmp(label.pszName, b.pszName) != 0) continue;
             for (int nState = 0; nState < (b.bDisabledPicture ? 4 : 3); ++nState)

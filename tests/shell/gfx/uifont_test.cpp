@@ -1,4 +1,4 @@
-// Font specs parsed into LOGFONTA fields, and the font table on a real device context.
+// Font descriptions parsed into LOGFONTA fields, and the font table on a real device context.
 
 #include "shell/gfx/UIFont.h"
 #include "tests/shell/gfx/graphics_fixture.h"
@@ -10,10 +10,10 @@
 
 namespace {
 
-TEST(UIFont, SpecFields)
+TEST(UIFont, DescriptionFields)
 {
     struct Case {
-        std::string spec;
+        std::string description;
         LONG height, width, escapement, orientation, weight;
         BYTE italic, underline, strike, charset, outPrec, clipPrec, pitch;
         const char* face;
@@ -31,8 +31,8 @@ TEST(UIFont, SpecFields)
          "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        const LOGFONTA lf = ParseFontSpec(c.spec.c_str());
+        SCOPED_TRACE(c.description);
+        const LOGFONTA lf = ParseFontDescription(c.description.c_str());
         EXPECT_EQ(lf.lfHeight, c.height);
         EXPECT_EQ(lf.lfWidth, c.width);
         EXPECT_EQ(lf.lfEscapement, c.escapement);
@@ -44,14 +44,14 @@ TEST(UIFont, SpecFields)
         EXPECT_EQ(lf.lfCharSet, c.charset);
         EXPECT_EQ(lf.lfOutPrecision, c.outPrec);
         EXPECT_EQ(lf.lfClipPrecision, c.clipPrec);
-        EXPECT_EQ(lf.lfQuality, NONANTIALIASED_QUALITY);  // whatever the font spec says
+        EXPECT_EQ(lf.lfQuality, NONANTIALIASED_QUALITY);  // whatever the font description says
         EXPECT_EQ(lf.lfPitchAndFamily, c.pitch);
         EXPECT_STREQ(lf.lfFaceName, c.face);
     }
-    // A font spec longer than 255 characters is read only up to 255.
-    std::string longSpec = "-12,0,0,0,400,0,0,0,129,3,2,1,50," + std::string(300, ' ') + "Face";
-    EXPECT_STREQ(ParseFontSpec(longSpec.c_str()).lfFaceName, "");
-    EXPECT_EQ(ParseFontSpec(nullptr).lfHeight, 0);
+    // A font description longer than 255 characters is read only up to 255.
+    std::string longDescription = "-12,0,0,0,400,0,0,0,129,3,2,1,50," + std::string(300, ' ') + "Face";
+    EXPECT_STREQ(ParseFontDescription(longDescription.c_str()).lfFaceName, "");
+    EXPECT_EQ(ParseFontDescription(nullptr).lfHeight, 0);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(UIFontTableTest, BoldSixteenPixelHangulWithoutAntialiasing)
 {
-    CreateUIFont(3, UI_FONT_SPECS[3]);
+    CreateUIFont(3, UI_FONT_DESCRIPTIONS[3]);
     ASSERT_NE(GetUIFont(3), nullptr);
     SelectUIFont(m_hDC, 3);
     const TEXTMETRICA tm = Metrics();
@@ -115,7 +115,7 @@ TEST_F(UIFontTableTest, ReplacingDeletesTheOldFontAndClearingDeletesNothing)
     CreateUIFont(2, "-30,0,0,0,400,0,0,0,129,3,2,1,50,\xB1\xBC\xB8\xB2");
     SelectUIFont(m_hDC, 2);
     ASSERT_NE(Metrics().tmHeight, nStock);
-    CreateUIFont(2, UI_FONT_SPECS[2]);
+    CreateUIFont(2, UI_FONT_DESCRIPTIONS[2]);
     EXPECT_EQ(Metrics().tmHeight, nStock);
 
     SelectUIFont(m_hDC, 2);
@@ -126,10 +126,10 @@ TEST_F(UIFontTableTest, ReplacingDeletesTheOldFontAndClearingDeletesNothing)
     EXPECT_EQ(Metrics().tmHeight, nEleven);  // still selected: the clear deleted nothing
     EXPECT_TRUE(DeleteObject(hKept));
 
-    CreateUIFont(-1, UI_FONT_SPECS[0]);
-    CreateUIFont(UI_FONT_COUNT, UI_FONT_SPECS[0]);
+    CreateUIFont(-1, UI_FONT_DESCRIPTIONS[0]);
+    CreateUIFont(UI_FONT_COUNT, UI_FONT_DESCRIPTIONS[0]);
     EXPECT_EQ(GetUIFont(UI_FONT_COUNT), nullptr);
-    CreateUIFont(0, UI_FONT_SPECS[0]);
+    CreateUIFont(0, UI_FONT_DESCRIPTIONS[0]);
     SelectUIFont(m_hDC, 0);
     DeleteUIFonts();
     EXPECT_EQ(Metrics().tmHeight, nStock);
@@ -138,7 +138,7 @@ TEST_F(UIFontTableTest, ReplacingDeletesTheOldFontAndClearingDeletesNothing)
 
 TEST_F(UIFontTableTest, SelectingAnEmptyEntryKeepsTheSelectedFont)
 {
-    CreateUIFont(1, UI_FONT_SPECS[1]);
+    CreateUIFont(1, UI_FONT_DESCRIPTIONS[1]);
     SelectUIFont(m_hDC, 1);
     const TEXTMETRICA before = Metrics();
     EXPECT_EQ(before.tmHeight - before.tmInternalLeading, 13);
