@@ -5,7 +5,7 @@
 #include "net/payloadreader.h"
 #include "net/resultcode.h"
 #include "platform/cp949.h"
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "shell/config/messagetable.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "net/nethost.h"
 #include "platform/cp949.h"
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 
 #include <algorithm>
 #include <cstring>

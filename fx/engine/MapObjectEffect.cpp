@@ -1,6 +1,6 @@
 #include "fx/engine/MapObjectEffect.h"
 
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 
 void CMapObjectEffect::Init(unsigned int nType, float fX, float fHeight, float fZ)
 {

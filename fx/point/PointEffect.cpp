@@ -1,6 +1,6 @@
 #include "fx/point/PointEffect.h"
 
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 
 void CPointEffect::Init(int nType, float fX, float fHeight, float fZ, int nP1, int nP2, uint32_t dwId1, uint32_t dwId2)
 {

@@ -3,7 +3,7 @@
 #include "net/nethost.h"
 #include "platform/window.h"
 #include "shell/app/Startup.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/config/config.h"
 #include "shell/hud/MessageBox.h"
 #include "shell/scenes/LoginScene.h"

@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "shell/app/Startup.h"
 #include "shell/app/Trace.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/config/messagetable.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Mouse.h"

@@ -2,7 +2,7 @@
 
 #include "platform/bytereader.h"
 #include "platform/files.h"
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "shell/config/config.h"
 
 #include <algorithm>

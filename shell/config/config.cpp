@@ -3,8 +3,8 @@
 #include "net/loginroad.h"
 #include "platform/bytereader.h"
 #include "platform/files.h"
-#include "shell/app/frameglobals.h"
-#include "shell/app/log.h"
+#include "shell/core/frameglobals.h"
+#include "shell/core/log.h"
 #include "shell/gfx/Graphics.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "shell/gfx/Camera.h"
 
 #include "platform/random.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/gfx/Math3D.h"
 
 CCamera* g_pCamera = nullptr;

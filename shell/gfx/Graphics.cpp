@@ -1,6 +1,6 @@
 #include "shell/gfx/Graphics.h"
 
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "shell/config/config.h"
 #include "shell/gfx/Mouse.h"
 

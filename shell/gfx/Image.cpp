@@ -2,7 +2,7 @@
 
 #include "shell/gfx/Image.h"
 
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "shell/gfx/Graphics.h"
 
 #include "platform/bytereader.h"

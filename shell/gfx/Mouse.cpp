@@ -1,6 +1,6 @@
 #include "shell/gfx/Mouse.h"
 
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/config/config.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Math3D.h"

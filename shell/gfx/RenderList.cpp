@@ -1,6 +1,6 @@
 #include "shell/gfx/RenderList.h"
 
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "world/objects/WorldObject.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "platform/bytereader.h"
 #include "platform/files.h"
-#include "shell/app/frameglobals.h"
-#include "shell/app/log.h"
+#include "shell/core/frameglobals.h"
+#include "shell/core/log.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Image.h"
 #include "shell/gfx/Math3D.h"

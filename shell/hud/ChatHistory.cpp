@@ -1,6 +1,6 @@
 #include "shell/hud/ChatHistory.h"
 
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/gfx/Graphics.h"
 
 #include <cstring>

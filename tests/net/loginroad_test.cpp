@@ -4,7 +4,7 @@
 #include "net/msgcatalogue.h"
 #include "platform/cp949.h"
 #include "platform/winmsg.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "tests/net/loopback.h"
 
 #include <gtest/gtest.h>

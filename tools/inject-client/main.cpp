@@ -11,7 +11,7 @@
 #include "platform/winmsg.h"
 #include "shell/app/Startup.h"
 #include "shell/app/WinMain.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "world/items/ItemServices.h"
 
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/config.h"
 #include "shell/config/messagetable.h"

@@ -2,7 +2,7 @@
 
 #include "net/gameclient.h"
 #include "shell/app/Startup.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Mouse.h"
 #include "shell/gfx/SceneLighting.h"
@@ -12,7 +12,7 @@
 
 #include "platform/cp949.h"
 #include "platform/files.h"
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "tests/support/tempdir.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "tests/shell/app/app_fixture.h"
 
 #include "shell/app/Startup.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/config/config.h"
 #include "shell/config/messagetable.h"
 #include "shell/hud/MessageBox.h"

@@ -6,7 +6,7 @@
 #include "platform/cp949.h"
 #include "platform/files.h"
 #include "platform/inject.h"
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "tests/shell/app/client_process.h"
 #include "tests/support/tempdir.h"
 

@@ -4,7 +4,7 @@
 #include "platform/files.h"
 #include "shell/app/KeyHook.h"
 #include "shell/app/Startup.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/config/config.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/scenes/LoginScene.h"

@@ -2,7 +2,7 @@
 
 #include "platform/cp949.h"
 #include "platform/files.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/writers/config_sample.h"

@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/random.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/gfx/Math3D.h"
 #include "tests/platform/d3d_fixture.h"
 

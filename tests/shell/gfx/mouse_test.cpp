@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/gfx/Math3D.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tools/writers/dat_writer.h"

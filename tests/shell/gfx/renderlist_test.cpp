@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/random.h"
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "tests/support/tempdir.h"
 #include "world/objects/WorldObject.h"
 

@@ -5,7 +5,7 @@
 #include "tests/shell/app/app_fixture.h"
 
 #include "platform/files.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Mouse.h"

@@ -1,8 +1,8 @@
 #include "shell/gfx/SceneModel.h"
 
 #include "platform/files.h"
-#include "shell/app/frameglobals.h"
-#include "shell/app/log.h"
+#include "shell/core/frameglobals.h"
+#include "shell/core/log.h"
 #include "shell/gfx/Camera.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/support/tempdir.h"

@@ -8,7 +8,7 @@
 #include "platform/ime.h"
 #include "platform/inject.h"
 #include "platform/window.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/hud/ControlManager.h"
 #include "tests/shell/audio/recordingsoundbackend.h"

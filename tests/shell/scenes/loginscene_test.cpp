@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 #include "platform/sound.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/accountinfo.h"

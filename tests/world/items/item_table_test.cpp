@@ -1,6 +1,6 @@
 #include "tests/world/items/item_fixture.h"
 
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/messagetable.h"
 #include "tests/shell/audio/recordingsoundbackend.h"

@@ -1,4 +1,4 @@
-#include "shell/app/frameglobals.h"
+#include "shell/core/frameglobals.h"
 
 DWORD g_dwFrameTime = 0;
 int g_bAppActive = 0;

@@ -1,4 +1,4 @@
-#include "shell/app/log.h"
+#include "shell/core/log.h"
 
 #include "platform/clock.h"
 #include "platform/files.h"
