@@ -562,19 +562,25 @@ HRESULT IDirectDrawSurface7::Fill(const RECT& dstRect, WORD pixel)
     return DD_OK;
 }
 
-HRESULT IDirectDrawSurface7::PresentFrom(IDirectDrawSurface7* back)
+HRESULT IDirectDrawSurface7::PresentFrom(IDirectDrawSurface7* back, const RECT& dstRect, const RECT& srcRect)
 {
     auto ctx = Context();
     CGfxContext::Scope scope(ctx.get(), true);
     if (!scope || !m_glFbo || !back->m_glFbo)
         return DDERR_GENERIC;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, back->m_glFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_glFbo);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitFramebuffer(0, 0, GLint(back->m_dwWidth), GLint(back->m_dwHeight), 0, 0, GLint(m_dwWidth),
-                      GLint(m_dwHeight), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The rectangles as the copy maps them: 1:1 when they are the same size, clipped to both.
+    CopyMap m;
+    if (MakeCopyMap(dstRect, srcRect, m_dwWidth, m_dwHeight, back->m_dwWidth, back->m_dwHeight, &m)) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, back->m_glFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_glFbo);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        auto src = [](double o, LONG d, double scale) { return GLint(std::lround(o + d * scale)); };
+        glBlitFramebuffer(src(m.ox, m.dst.left, m.sx), src(m.oy, m.dst.top, m.sy), src(m.ox, m.dst.right, m.sx),
+                          src(m.oy, m.dst.bottom, m.sy), m.dst.left, m.dst.top, m.dst.right, m.dst.bottom,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     ctx->ShowFront(m_glTex, int(m_dwWidth), int(m_dwHeight), true);
     return DD_OK;
 }
@@ -611,7 +617,7 @@ HRESULT IDirectDrawSurface7::Blt(RECT* dstRect, IDirectDrawSurface7* src, RECT* 
     if (s.right <= s.left || s.bottom <= s.top || d.right <= d.left || d.bottom <= d.top)
         return DDERR_INVALIDRECT;
     if (m_bPrimary && src->m_eKind == ESurfaceKind::Framebuffer && !(flags & (DDBLT_KEYSRC | DDBLT_KEYSRCOVERRIDE)))
-        return PresentFrom(src);  // the windowed present: the window is the primary's whole area
+        return PresentFrom(src, d, s);  // the windowed present: rectangles copied as given
     bool keyed = false;
     WORD key = 0;
     if ((flags & DDBLT_KEYSRCOVERRIDE) && fx) {
@@ -630,7 +636,7 @@ HRESULT IDirectDrawSurface7::Flip(IDirectDrawSurface7*, DWORD)
         return DDERR_SURFACELOST;
     if (!m_bPrimary || !m_pBackBuffer)
         return DDERR_INVALIDPARAMS;
-    return PresentFrom(m_pBackBuffer);
+    return PresentFrom(m_pBackBuffer, Bounds(), m_pBackBuffer->Bounds());
 }
 
 HRESULT IDirectDrawSurface7::GetDC(HDC* dc)

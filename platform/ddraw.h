@@ -215,7 +215,7 @@ private:
     HRESULT Fill(const RECT& dst, WORD pixel);
     bool ReadFramebuffer(const RECT& r, std::vector<WORD>& out);
     void WriteFramebuffer(const RECT& r, const WORD* pixels);
-    HRESULT PresentFrom(IDirectDrawSurface7* back);
+    HRESULT PresentFrom(IDirectDrawSurface7* back, const RECT& dst, const RECT& src);
     std::shared_ptr<CGfxContext> Context() const { return m_pCtx.lock(); }
     RECT Bounds() const { return RECT{0, 0, LONG(m_dwWidth), LONG(m_dwHeight)}; }
     void ShowIfPrimary(CGfxContext* ctx);

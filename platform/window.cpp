@@ -392,11 +392,22 @@ BOOL SetFullScreen(HWND hwnd, BOOL fullScreen)
     return TRUE;
 }
 
+namespace {
+int g_nDesktopWidth = 0, g_nDesktopHeight = 0;  // a pretended desktop; 0: the real one
+}  // namespace
+
+void SetDesktopSize(int width, int height)
+{
+    g_nDesktopWidth = width > 0 && height > 0 ? width : 0;
+    g_nDesktopHeight = width > 0 && height > 0 ? height : 0;
+}
+
 int GetSystemMetrics(int index)
 {
     switch (index) {
     case SM_CXSCREEN:
     case SM_CYSCREEN: {
+        if (g_nDesktopWidth) return index == SM_CXSCREEN ? g_nDesktopWidth : g_nDesktopHeight;
         SDL_DisplayMode mode{};
         if (!EnsureVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return index == SM_CXSCREEN ? 1024 : 768;
         return index == SM_CXSCREEN ? mode.w : mode.h;

@@ -80,7 +80,11 @@ BOOL ShowWindow(HWND hwnd, int cmd);
 BOOL UpdateWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL SetFullScreen(HWND hwnd, BOOL fullScreen);
+// SM_CXSCREEN/SM_CYSCREEN answer the desktop's size (window placement centres on it); the game's
+// screen is its window, whatever the desktop.
 int GetSystemMetrics(int index);
+// Lets a test pretend a desktop of width x height (0 x 0: the real one again).
+void SetDesktopSize(int width, int height);
 int ShowCursor(BOOL show);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND SetActiveWindow(HWND hwnd);

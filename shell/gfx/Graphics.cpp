@@ -135,10 +135,12 @@ int CGraphics::CreateSurfaces()
             return 0;
         }
     } else {
-        int nScreenW = GetSystemMetrics(SM_CXSCREEN), nScreenH = GetSystemMetrics(SM_CYSCREEN);
-        // The layer's screen is the window; never smaller than the display asked for.
-        nScreenW = std::max(nScreenW, int(m_wWidth));
-        nScreenH = std::max(nScreenH, int(m_wHeight));
+        // Windowed, the game's screen is its window, not the desktop: a back buffer of the
+        // desktop's size would put the viewport and the present's copy out of step with it.
+        RECT rcClient{};
+        GetClientRect(m_hWnd, &rcClient);
+        const int nScreenW = std::max(int(rcClient.right - rcClient.left), int(m_wWidth));
+        const int nScreenH = std::max(int(rcClient.bottom - rcClient.top), int(m_wHeight));
         if (b3D) {
             m_ddsd = DDSURFACEDESC2{};
             m_ddsd.dwSize = sizeof m_ddsd;

@@ -326,3 +326,42 @@ TEST_F(DDrawTest, FullScreenFlippingChain)
     EXPECT_EQ(At(chain, 3, 3), kGreen);
     EXPECT_EQ(m_pDirectDraw->RestoreDisplayMode(), DD_OK);
 }
+
+// A back buffer larger than the window (as one sized from a larger desktop would be): the
+// windowed present copies the rectangles it is given one to one, never stretching the rest in.
+TEST_F(DDrawTest, WindowedPresentCopiesItsRectanglesOneToOne)
+{
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    d.dwWidth = kW + 40;
+    d.dwHeight = kH + 30;
+    d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+    IDirectDrawSurface7* big = nullptr;
+    ASSERT_EQ(m_pDirectDraw->CreateSurface(&d, &big, nullptr), DD_OK);
+    auto fill = [&](IDirectDrawSurface7* s, RECT r, WORD c) {
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = c;
+        ASSERT_EQ(s->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    };
+    fill(big, {0, 0, LONG(kW + 40), LONG(kH + 30)}, kGreen);
+    fill(big, {kW - 2, kH - 2, kW, kH}, kRed);
+    fill(big, {0, 0, 1, 1}, kBlue);
+    RECT r{0, 0, kW, kH};
+    ASSERT_EQ(m_pPrimary->Blt(&r, big, &r, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(At(m_pPrimary, 0, 0), kBlue);
+    EXPECT_EQ(At(m_pPrimary, 1, 1), kGreen);
+    EXPECT_EQ(At(m_pPrimary, kW - 1, kH - 1), kRed);
+    EXPECT_EQ(At(m_pPrimary, kW - 2, kH - 2), kRed);
+    EXPECT_EQ(At(m_pPrimary, kW - 3, kH - 3), kGreen);
+    // An inner rectangle lands where it is asked to, and leaves the rest of the front as it was.
+    fill(big, {10, 10, 20, 20}, kWhite);
+    RECT src{10, 10, 20, 20}, dst{30, 40, 40, 50};
+    ASSERT_EQ(m_pPrimary->Blt(&dst, big, &src, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(At(m_pPrimary, 30, 40), kWhite);
+    EXPECT_EQ(At(m_pPrimary, 39, 49), kWhite);
+    EXPECT_EQ(At(m_pPrimary, 40, 50), kGreen);
+    EXPECT_EQ(At(m_pPrimary, 10, 10), kGreen);
+    big->Release();
+}

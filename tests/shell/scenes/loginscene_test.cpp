@@ -4,6 +4,7 @@
 
 #include "net/msgcatalogue.h"
 #include "platform/files.h"
+#include "platform/inject.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
 #include "shell/core/frameglobals.h"
@@ -14,7 +15,9 @@
 #include "shell/config/messagetable.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Math3D.h"
+#include "shell/gfx/Mouse.h"
 #include "shell/hud/ControlManager.h"
+#include "shell/hud/ImageButton.h"
 #include "shell/hud/MessageBox.h"
 #include "shell/scenes/LoginScene.h"
 #include "tests/net/loopback.h"
@@ -740,4 +743,89 @@ TEST_F(LoginSceneTest, EveryCharacterTheFieldsAcceptIsSent)
     ASSERT_EQ(sent[0].size(), 48u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[0][8])), std::string("abcdefghijklmnopqrst", nAccepted));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&sent[0][28])), std::string("ABCDEFGHIJKLMNOPQRST", nAccepted));
+}
+
+namespace {
+
+// The same screen on a desktop larger than the game's screen: the window stays 1024 x 768.
+class LoginSceneOnLargeDesktopTest : public LoginSceneTest {
+protected:
+    void SetUp() override
+    {
+        SetDesktopSize(1280, 1024);
+        LoginSceneTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LoginSceneTest::TearDown();
+        SetDesktopSize(0, 0);
+    }
+    // One frame as the loop makes it, and the picture that reached the window.
+    void Frame(DWORD dwTime)
+    {
+        At(dwTime);
+        g_pMouse->Draw(0);
+        g_pGraphics->Present();
+        int w = 0, h = 0;
+        ASSERT_TRUE(ReadPresentedFrame(g_pGraphics->GetDirectDraw(), m_screen, &w, &h));
+        ASSERT_EQ(w, 1024);
+        ASSERT_EQ(h, 768);
+    }
+    int Brightness(int x, int y) const
+    {
+        const BYTE* p = &m_screen[(size_t(y) * 1024 + size_t(x)) * 3];
+        return p[0] + p[1] + p[2];
+    }
+    double Lit(int x0, int y0, int x1, int y1) const  // mean brightness of the rectangle
+    {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += Brightness(x, y);
+        return sum / double((x1 - x0) * (y1 - y0));
+    }
+    std::vector<BYTE> m_screen;
+};
+
+}  // namespace
+
+TEST_F(LoginSceneOnLargeDesktopTest, TheScreenIsDrawnOneToOneAndThePointerMeetsWhatIsDrawn)
+{
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(g_pGraphics->GetBackBuffer()->Width(), 1024u);
+    EXPECT_EQ(g_pGraphics->GetBackBuffer()->Height(), 768u);
+    D3DVIEWPORT7 vp{};
+    ASSERT_EQ(g_pGraphics->GetDevice()->GetViewport(&vp), D3D_OK);
+    EXPECT_EQ(vp.dwWidth, 1024u);
+    EXPECT_EQ(vp.dwHeight, 768u);
+
+    InjectMouseMove(100, 300);  // an empty spot of the backdrop
+    Drain();
+    Frame(T0 + 20);
+    // The top frame's lower edge runs to the last column a clipped copy writes.
+    EXPECT_GT(Brightness(1022, 80), 60);
+    EXPECT_GT(Lit(1000, 78, 1023, 82), 60);
+    // The LogIn picture is where it is placed, not squeezed towards the top left.
+    const CImageButton* pLogIn = g_pControlManager->FindButton(LOGIN_BUTTON_LOGIN);
+    ASSERT_NE(pLogIn, nullptr);
+    EXPECT_EQ(pLogIn->m_rcScreen.left, 824);
+    EXPECT_EQ(pLogIn->m_rcScreen.top, 538);
+    const double fNormal = Lit(824, 538, 962, 572);
+    EXPECT_GT(fNormal, 60);
+    EXPECT_LT(Lit(824 * 4 / 5, 538 * 3 / 4, 962 * 4 / 5, 572 * 3 / 4), fNormal);
+    EXPECT_FALSE(pLogIn->m_bHover);
+
+    // The pointer over the drawn picture lights it.
+    InjectMouseMove(900, 560);
+    Drain();
+    Frame(T0 + 40);
+    EXPECT_TRUE(pLogIn->m_bHover);
+    EXPECT_NE(Lit(830, 540, 890, 570), 0);
+    const double fHover = Lit(824, 538, 962, 572);
+    EXPECT_NE(fHover, fNormal);
+    // Where the squeezed picture used to be, the pointer lights nothing.
+    InjectMouseMove(720, 430);
+    Drain();
+    Frame(T0 + 60);
+    EXPECT_FALSE(pLogIn->m_bHover);
+    EXPECT_EQ(g_pControlManager->GetHoveredButton(), -1);
 }
