@@ -336,10 +336,12 @@ int CGraphics::LoadBmpTexture(const char* pszFile, IDirectDrawSurface7** ppTextu
     const uint16_t wBits = reader.U16();
     const uint32_t dwCompression = reader.U32();
     // Only uncompressed 24-bit pictures are read; rows are padded to 4 bytes, and a negative
-    // height stores the top row first.
-    const int32_t nHeight = nRawHeight < 0 ? -nRawHeight : nRawHeight;
-    if (!reader.Ok() || wType != 19778 || wBits != 24 || dwCompression != 0 || nWidth <= 0 || nHeight <= 0 ||
-        nWidth > DAT_MAX_SIDE || nHeight > DAT_MAX_SIDE) {
+    // height stores the top row first. The height is bounded before it is turned, for the most
+    // negative one has no positive counterpart.
+    const bool bHeightInRange = nRawHeight != 0 && nRawHeight >= -DAT_MAX_SIDE && nRawHeight <= DAT_MAX_SIDE;
+    const int32_t nHeight = !bHeightInRange ? 0 : nRawHeight < 0 ? -nRawHeight : nRawHeight;
+    if (!reader.Ok() || wType != 19778 || wBits != 24 || dwCompression != 0 || nWidth <= 0 || !bHeightInRange ||
+        nWidth > DAT_MAX_SIDE) {
         WriteLog(nullptr, 1, "Texture %s is not a 24-bit picture\n", pszFile);
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "shell/gfx/Image.h"
 #include "shell/gfx/Math3D.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -35,6 +36,24 @@ const char* ParseTextures(CByteReader& r, int32_t nCount, std::vector<TextureDat
     return nullptr;
 }
 
+bool IsFinite(const SceneRotationKey& k)
+{
+    return std::isfinite(k.fTime) && std::isfinite(k.q.w) && std::isfinite(k.q.x) && std::isfinite(k.q.y) &&
+           std::isfinite(k.q.z);
+}
+
+bool IsFinite(const ScenePositionKey& k)
+{
+    return std::isfinite(k.fTime) && std::isfinite(k.v.x) && std::isfinite(k.v.y) && std::isfinite(k.v.z);
+}
+
+template <class Key> bool AllFinite(const std::vector<Key>& keys)
+{
+    for (const Key& k : keys)
+        if (!IsFinite(k)) return false;
+    return true;
+}
+
 const char* ParseNode(CByteReader& r, int nIndex, int nNodeCount, int nTextureCount, SceneNode& node)
 {
     node.m_nParent = r.I32();
@@ -59,6 +78,9 @@ const char* ParseNode(CByteReader& r, int nIndex, int nNodeCount, int nTextureCo
     if (node.m_bTexture != SceneNode::NO_TEXTURE && node.m_bTexture >= nTextureCount) return "texture index";
     if (!r.ReadArray(r.U32(), node.m_RotationKeys)) return "rotation keys";
     if (!r.ReadArray(r.U32(), node.m_PositionKeys)) return "position keys";
+    // A time that is not a number compares false with every frame, and a value that is not one
+    // spreads through every matrix below the node.
+    if (!AllFinite(node.m_RotationKeys) || !AllFinite(node.m_PositionKeys)) return "key value";
     MatrixIdentity(&node.m_matWorld);
     node.m_matMove = node.m_matOffset;
     node.m_Transformed = node.m_Vertices;
@@ -67,7 +89,7 @@ const char* ParseNode(CByteReader& r, int nIndex, int nNodeCount, int nTextureCo
 
 // The keys around a frame: *pA == *pB for one key taken as it is, else a < frame < b with
 // t in (0, 1). b is the first key in file order past the frame and a the one before it, so even
-// keys out of order never give a span of zero.
+// keys out of order never give a span of zero. Whatever the times, both stay inside the keys.
 template <class Key> float ChooseKeys(const std::vector<Key>& keys, float fFrame, size_t* pA, size_t* pB)
 {
     const size_t n = keys.size();
@@ -80,6 +102,10 @@ template <class Key> float ChooseKeys(const std::vector<Key>& keys, float fFrame
     size_t b = 0;
     while (b < n && !(keys[b].fTime > fFrame)) ++b;
     if (b == 0) return 0.0f;  // before the first key
+    if (b == n) {             // no key lies past a frame that is not a number
+        *pA = *pB = n - 1;
+        return 0.0f;
+    }
     const size_t a = b - 1;
     *pA = *pB = a;
     if (keys[a].fTime == fFrame) return 0.0f;

@@ -151,6 +151,9 @@ TEST_F(SceneModelTest, KeysChosenAndInterpolatedAtChosenFrames)
         model.Pose(c.frame);
         ExpectMatrix(model.GetNode(0).m_matWorld, c.world, c.name);
     }
+    // A frame that is not a number lies before no key: the key search stops at the last key.
+    model.Pose(std::nanf(""));
+    ExpectMatrix(model.GetNode(0).m_matWorld, cases[6].world, "frame not a number");
 
     // Keys of equal times and keys out of order never span zero frames.
     scnfile::Scene odd = KeyedScene();
@@ -304,6 +307,10 @@ TEST_F(SceneModelTest, DamagedFilesAreRefusedAndLogged)
         {"texture index past the textures", [](scnfile::Scene& s) { s.nodes[1].texture = 1; }},
         {"texture of size 0", [](scnfile::Scene& s) { s.textures[0].width = 0; }},
         {"texture larger than any picture", [](scnfile::Scene& s) { s.textures[0].height = 100000; }},
+        {"rotation key time not a number", [](scnfile::Scene& s) { s.nodes[0].rotationKeys[1].time = std::nanf(""); }},
+        {"rotation key value infinite", [](scnfile::Scene& s) { s.nodes[0].rotationKeys[0].q.y = INFINITY; }},
+        {"position key time infinite", [](scnfile::Scene& s) { s.nodes[0].positionKeys[0].time = -INFINITY; }},
+        {"position key value not a number", [](scnfile::Scene& s) { s.nodes[0].positionKeys[0].z = std::nanf(""); }},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);

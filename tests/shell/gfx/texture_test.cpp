@@ -169,6 +169,11 @@ TEST_P(TextureTest, BmpTextureBlackIsTransparentAndTheDarkestColoursAreLifted)
         f[at] = v;
         return f;
     };
+    auto WithHeight = [&](int32_t h) {
+        std::vector<BYTE> f = good;
+        std::memcpy(&f[22], &h, 4);
+        return f;
+    };
     struct Case {
         const char* name;
         std::vector<BYTE> bytes;
@@ -181,6 +186,10 @@ TEST_P(TextureTest, BmpTextureBlackIsTransparentAndTheDarkestColoursAreLifted)
         {"header only", std::vector<BYTE>(good.begin(), good.begin() + 30)},
         {"pixel offset past the end", With(11, 0x10)},
         {"zero width", With(18, 0)},
+        {"zero height", WithHeight(0)},
+        {"most negative height", WithHeight(INT32_MIN)},
+        {"top-down height beyond any picture", WithHeight(-DAT_MAX_SIDE - 1)},
+        {"height beyond any picture", WithHeight(DAT_MAX_SIDE + 1)},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.name);
