@@ -19,13 +19,23 @@ int ParseDatImage(const uint8_t* pData, size_t nSize, DatImage* pOut)
     if (!reader.Ok() || nWidth <= 0 || nHeight <= 0 || nWidth > DAT_MAX_SIDE || nHeight > DAT_MAX_SIDE || nWords < 0)
         return 0;
     // The run words and the key must be in the file.
-    if (!reader.Has(size_t(nWords) * 2 + 2)) return 0;
+    if (!reader.Has(size_t(nWords) * 2 + 2) || !RunsCanHoldRows(size_t(nWords), nHeight)) return 0;
     pOut->nWidth = nWidth;
     pOut->nHeight = nHeight;
     pOut->runs.resize(size_t(nWords));
     reader.Bytes(pOut->runs.data(), size_t(nWords) * 2);
     pOut->wKey = reader.U16();
     return reader.Ok() ? 1 : 0;
+}
+
+const char* CTextureBudget::Take(int64_t nWidth, int64_t nHeight, size_t nWords)
+{
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > DAT_MAX_SIDE || nHeight > DAT_MAX_SIDE) return "size out of range";
+    if (!RunsCanHoldRows(nWords, nHeight)) return "run data shorter than its rows";
+    const uint64_t nPixels = uint64_t(nWidth) * uint64_t(nHeight);
+    if (nPixels > FILE_TEXTURE_PIXELS - m_nUsed) return "the file's texture budget is spent";
+    m_nUsed += nPixels;
+    return nullptr;
 }
 
 int ReadDatImage(const char* pszFile, DatImage* pOut)

@@ -13,6 +13,24 @@ constexpr WORD RLE_SKIP = 0x00C0;
 constexpr WORD RLE_LITERAL = 0x00C1;
 // Larger pictures than this are refused as damaged.
 constexpr int DAT_MAX_SIDE = 8192;
+// What the textures made from one file may hold in all (16 M pixels, a 4096 x 4096 picture):
+// a file far smaller than the pictures it claims could otherwise make gigabytes of textures.
+constexpr uint64_t FILE_TEXTURE_PIXELS = uint64_t(16) << 20;
+
+// Run data holds at least one word, the row's word count, for each of its rows.
+inline bool RunsCanHoldRows(size_t nWords, int64_t nHeight) { return nHeight <= 0 || nWords >= uint64_t(nHeight); }
+
+// The pixels of the textures one file makes, against FILE_TEXTURE_PIXELS.
+class CTextureBudget {
+public:
+    // Null when a texture of nWidth x nHeight from nWords of run data may be made (its pixels are
+    // then counted), else why not: a size out of range, run data short of its rows, or a file
+    // that has made its share already.
+    const char* Take(int64_t nWidth, int64_t nHeight, size_t nWords);
+
+private:
+    uint64_t m_nUsed = 0;
+};
 
 struct DatImage {
     int nWidth = 0;
@@ -21,8 +39,8 @@ struct DatImage {
     WORD wKey = 0;
 };
 
-// Parses the bytes of a ".dat" file; 0 when the header is out of range or the file is shorter
-// than its word count says.
+// Parses the bytes of a ".dat" file; 0 when the header is out of range, the file is shorter than
+// its word count says or the run data is too short to hold the rows (a large picture of nothing).
 int ParseDatImage(const uint8_t* pData, size_t nSize, DatImage* pOut);
 // Reads a ".dat" file through the game's path resolver; 0 (logged) when it can't be opened or is
 // damaged.

@@ -207,12 +207,18 @@ int CSceneModel::LoadFromMemory(const uint8_t* pData, size_t nSize, const char* 
     m_dwLoopStart = 0;  // the first update starts the loop
     m_Nodes = std::move(nodes);
     m_Textures.assign(textures.size(), nullptr);
-    if (g_pGraphics)
-        for (size_t i = 0; i < textures.size(); ++i) {
-            const TextureData& t = textures[i];
-            g_pGraphics->CreateTextureFromPixels(t.runs.data(), t.runs.size(), t.nWidth, t.nHeight, &m_Textures[i],
-                                                 1, 1);
+    if (!g_pGraphics) return 1;
+    // A texture the file cannot afford is left out; its nodes draw untextured.
+    CTextureBudget budget;
+    for (size_t i = 0; i < textures.size(); ++i) {
+        const TextureData& t = textures[i];
+        if (const char* pszRefused = budget.Take(t.nWidth, t.nHeight, t.runs.size())) {
+            WriteLog(nullptr, 1, "Scene model %s: texture %zu of %d x %d not made (%s)\n", pszName ? pszName : "", i,
+                     t.nWidth, t.nHeight, pszRefused);
+            continue;
         }
+        g_pGraphics->CreateTextureFromPixels(t.runs.data(), t.runs.size(), t.nWidth, t.nHeight, &m_Textures[i], 1, 1);
+    }
     return 1;
 }
 

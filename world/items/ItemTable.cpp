@@ -3,10 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "platform/bytereader.h"
 #include "platform/cp949.h"
 #include "platform/files.h"
+#include "shell/gfx/Image.h"
 
 CItemTable* g_pItemTable = nullptr;
 
@@ -112,26 +115,30 @@ LOGFONTA FontOf(int height, const char* face)
     return font;
 }
 
-void ReleaseModel(ItemModel& model)
+template <class Fn> void ForEachTexture(ItemGraphic& g, Fn fn)
 {
-    if (model.m_pTexture && g_pItemServices) g_pItemServices->ReleaseTexture(model.m_pTexture);
-    model.m_pTexture = nullptr;
+    for (ItemModel& m : g.m_Variants)
+        if (m.m_pTexture) fn(m.m_pTexture);
+    if (g.m_Main.m_pTexture) fn(g.m_Main.m_pTexture);
 }
 
 void ReleaseGraphic(ItemGraphic& g)
 {
-    for (ItemModel& m : g.m_Variants) ReleaseModel(m);
-    ReleaseModel(g.m_Main);
+    if (g_pItemServices) ForEachTexture(g, [](IItemServices::Texture t) { g_pItemServices->ReleaseTexture(t); });
     g = ItemGraphic{};
 }
 
-// The texture block of a model: width, height, word count, run words.
-bool ReadModelTexture(CByteReader& r, ItemModel& model)
+// The texture block of a model: width, height, word count, run words. A texture beyond what one
+// file may make is left out (logged); the model is read all the same.
+bool ReadModelTexture(CByteReader& r, ItemModel& model, CTextureBudget& budget, const std::string& gamePath)
 {
     uint32_t width = r.U32(), height = r.U32(), words = r.U32();
     std::vector<uint16_t> run;
     if (!r.ReadArray(words, run)) return false;
-    if (g_pItemServices && width && height && words)
+    if (!g_pItemServices || !width || !height || !words) return true;
+    if (const char* refused = budget.Take(width, height, words))
+        ItemLog("%s: texture of %u x %u not made (%s)", gamePath.c_str(), width, height, refused);
+    else
         model.m_pTexture = g_pItemServices->CreateTextureFromRle(run.data(), words, width, height);
     return true;
 }
@@ -198,18 +205,26 @@ int CItemTable::LoadItemList()
     CByteReader r(data.data(), data.size());
 
     ReleaseGraphics();
+    // A file named more than once is read once: the later names share its textures (Release
+    // lets go of each texture once), so a list cannot multiply what one file makes.
+    std::map<std::string, IItemServices::Texture> images;
     m_bImageCount = r.U8();
     for (int i = 0; i < m_bImageCount && r.Ok(); ++i) {
         std::string name = r.FixedString(NAME_FIELD);
         if (!r.Ok()) break;
         IItemServices::Texture t = nullptr;
-        if (!IsPlainFileName(name))
+        if (!IsPlainFileName(name)) {
             ItemLog("Item.lst: image %d has no plain file name", i);
-        else if (g_pItemServices)
-            t = g_pItemServices->LoadBmpTexture(std::string(kFolder) + "\\" + name);
+        } else if (g_pItemServices) {
+            const std::string path = std::string(kFolder) + "\\" + name;
+            auto [it, bNew] = images.try_emplace(ResolvePath(path), nullptr);
+            if (bNew) it->second = g_pItemServices->LoadBmpTexture(path);
+            t = it->second;
+        }
         m_GlowTextures.push_back(t);
     }
     m_bImageCount = uint8_t(m_GlowTextures.size());
+    std::map<std::string, std::pair<int, size_t>> looks;  // real path: the first graphic read from it
     for (int c = 0; c < ITEM_CATEGORY_COUNT && r.Ok(); ++c) {
         uint16_t count = r.U16();
         for (int i = 0; i < count && r.Ok(); ++i) {
@@ -221,7 +236,12 @@ int CItemTable::LoadItemList()
                 continue;
             }
             std::string path = std::string(kFolder) + "\\" + name + ".itm";
-            if (!LoadGraphic(g, path)) ItemLog("%s missing or damaged", path.c_str());
+            auto [it, bNew] = looks.try_emplace(ResolvePath(path), c, m_Graphics[c].size() - 1);
+            if (!bNew)
+                g = m_Graphics[it->second.first][it->second.second];
+            else
+                LoadGraphic(g, path);
+            if (!g.m_bLoaded) ItemLog("%s missing or damaged", path.c_str());
         }
     }
     if (!r.Ok()) ItemLog("Item.lst is truncated; the names before the damage are kept");
@@ -254,15 +274,16 @@ bool CItemTable::LoadGraphic(ItemGraphic& g, const std::string& gamePath)
     uint8_t v = r.U8();
     const bool bSkinned = kind == 0 || kind == 4;
     bool ok = r.Ok();
+    CTextureBudget budget;
     for (int i = 1; i < v && ok; ++i) {
         ItemModel& model = g.m_Variants.emplace_back();
         uint8_t parts = r.U8();
-        ok = r.Ok() && ReadModelTexture(r, model);
+        ok = r.Ok() && ReadModelTexture(r, model, budget, gamePath);
         for (int p = 0; p < parts && ok; ++p) ok = ReadMeshPart(r, model.m_Parts.emplace_back(), bSkinned);
     }
     if (ok) {
         int parts = (kind == 2 || kind >= 5) ? 1 : r.U8();
-        ok = r.Ok() && ReadModelTexture(r, g.m_Main);
+        ok = r.Ok() && ReadModelTexture(r, g.m_Main, budget, gamePath);
         for (int p = 0; p < parts && ok; ++p) ok = ReadMeshPart(r, g.m_Main.m_Parts.emplace_back(), false);
     }
     if (!ok || !r.Ok()) {
@@ -428,12 +449,16 @@ void CItemTable::BuildArmourSets()
 
 void CItemTable::ReleaseGraphics()
 {
+    // Looks and glows named more than once share textures: each is let go of once.
+    std::set<IItemServices::Texture> textures;
     for (std::vector<ItemGraphic>& list : m_Graphics) {
-        for (ItemGraphic& g : list) ReleaseGraphic(g);
+        for (ItemGraphic& g : list) ForEachTexture(g, [&](IItemServices::Texture t) { textures.insert(t); });
         list.clear();
     }
     for (IItemServices::Texture t : m_GlowTextures)
-        if (t && g_pItemServices) g_pItemServices->ReleaseTexture(t);
+        if (t) textures.insert(t);
+    if (g_pItemServices)
+        for (IItemServices::Texture t : textures) g_pItemServices->ReleaseTexture(t);
     m_GlowTextures.clear();
     m_bImageCount = 0;
 }

@@ -100,7 +100,9 @@ TEST(DatImage, ParseChecksTheHeaderAgainstTheFile)
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 37 + 11);
     const Case cases[] = {
         {"consistent", Header(2, 1, 3, 3, true), 1},
-        {"no run words", Header(2, 1, 0, 0, true), 1},
+        {"no run words, not even the row's count", Header(2, 1, 0, 0, true), 0},
+        {"one word for each row is enough to be read", Header(2, 3, 3, 3, true), 1},
+        {"the largest picture with four words", Header(DAT_MAX_SIDE, DAT_MAX_SIDE, 4, 4, true), 0},
         {"key missing", Header(2, 1, 3, 3, false), 0},
         {"fewer words than counted", Header(2, 1, 100, 3, true), 0},
         {"negative word count", Header(2, 1, -1, 3, true), 0},
@@ -122,6 +124,34 @@ TEST(DatImage, ParseChecksTheHeaderAgainstTheFile)
     EXPECT_EQ(img.nHeight, 1);
     EXPECT_EQ(img.runs.size(), 3u);
     EXPECT_EQ(img.wKey, 0x1F);
+}
+
+TEST(DatImage, TextureBudgetOfOneFile)
+{
+    struct Take {
+        int64_t width, height;
+        size_t words;
+        bool granted;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Take> takes;
+    };
+    const int64_t kSide = DAT_MAX_SIDE;
+    const Case cases[] = {
+        {"sizes out of range", {{0, 4, 4, false}, {4, -1, 4, false}, {kSide + 1, 1, 1, false}, {1, kSide + 1, kSide + 1, false}}},
+        {"run data short of its rows", {{8, 8, 7, false}, {8, 8, 8, true}}},
+        {"the whole budget in one texture, then nothing", {{4096, 4096, 4096, true}, {1, 1, 1, false}}},
+        {"one texture larger than the budget", {{kSide, kSide, size_t(kSide), false}, {64, 64, 64, true}}},
+        {"many small ones up to the budget", {{2048, 2048, 2048, true}, {2048, 2048, 2048, true}, {2048, 2048, 2048, true},
+                                              {2048, 2048, 2048, true}, {2048, 1, 1, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTextureBudget budget;
+        for (const Take& t : c.takes)
+            EXPECT_EQ(budget.Take(t.width, t.height, t.words) == nullptr, t.granted) << t.width << " x " << t.height;
+    }
 }
 
 TEST(DatImage, WriterRoundTrip)

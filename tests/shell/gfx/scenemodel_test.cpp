@@ -6,6 +6,7 @@
 #include "shell/gfx/Camera.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/support/tempdir.h"
+#include "shell/gfx/Image.h"
 #include "tools/writers/scn_writer.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +466,39 @@ TEST_F(SceneModelTest, SampleBackdropDrawsOnTheDevice)
         EXPECT_EQ(model.GetNodeCount(), 0);
     }
     gfx.Close();
+}
+
+// A few bytes may claim huge textures: what the file cannot afford is left out and logged, and
+// the model loads with the rest.
+TEST_F(SceneModelTest, TexturesBeyondWhatTheFileMayMakeAreLeftOut)
+{
+    GraphicsFixture gfx;
+    ASSERT_TRUE(gfx.Open(EPixelFormat::R5G6B5, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER));
+    scnfile::Scene scene = SmallScene();
+    scnfile::Texture huge;
+    huge.width = DAT_MAX_SIDE;
+    huge.height = 4096;
+    huge.runs.assign(4096, 0);  // a word count of 0 for every row: 8 KB for 32 M pixels
+    scnfile::Texture hollow;
+    hollow.width = 1024;
+    hollow.height = 1024;
+    hollow.runs = {0, 0, 0};  // not even a word for each row
+    scene.textures = {scnfile::CardTexture(8, 8), huge, hollow, scnfile::CardTexture(8, 8)};
+    CSceneModel model;
+    ASSERT_EQ(Load(model, scene), 1);
+    ASSERT_EQ(model.GetTextureCount(), 4);
+    EXPECT_NE(model.GetTexture(0), nullptr);
+    EXPECT_EQ(model.GetTexture(1), nullptr);
+    EXPECT_EQ(model.GetTexture(2), nullptr);
+    EXPECT_NE(model.GetTexture(3), nullptr);
+    EXPECT_EQ(model.GetNodeCount(), 2);
+    model.Release();
+    gfx.Close();
+    std::vector<uint8_t> log;
+    ASSERT_TRUE(ReadWholeFile(LOG_FILE_NAME, log));
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("test.scn: texture 1 of 8192 x 4096 not made (the file's texture budget"), std::string::npos);
+    EXPECT_NE(text.find("test.scn: texture 2 of 1024 x 1024 not made (run data shorter"), std::string::npos);
 }
 
 }  // namespace

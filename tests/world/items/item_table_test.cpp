@@ -3,6 +3,7 @@
 #include "shell/core/log.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/messagetable.h"
+#include "shell/gfx/Image.h"
 #include "tests/shell/audio/recordingsoundbackend.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tools/writers/sound_tbl.h"
@@ -27,11 +28,14 @@ TEST_F(ItemTableTest, SampleDatabaseRoundTrip)
         for (int g = 0; g < graphics[c]; ++g) EXPECT_TRUE(m_Table->GetGraphic(c, g)->m_bLoaded);
     }
 
-    // Glow pictures through the device's BMP loader, found in the item folder.
+    // Glow pictures through the device's BMP loader, found in the item folder; a picture named
+    // again is read once and shared.
     EXPECT_EQ(m_Table->GetImageCount(), 30);
-    ASSERT_EQ(m_Services.m_BmpPaths.size(), 30u);
+    ASSERT_EQ(m_Services.m_BmpPaths.size(), 2u);
     EXPECT_EQ(m_Services.m_BmpPaths[0], "Item\\WeaponGlow.bmp");
-    EXPECT_EQ(m_Services.m_BmpPaths[15], "Item\\ArmourGlow.bmp");
+    EXPECT_EQ(m_Services.m_BmpPaths[1], "Item\\ArmourGlow.bmp");
+    EXPECT_EQ(m_Table->GetGlowTexture(14), m_Table->GetGlowTexture(0));
+    EXPECT_NE(m_Table->GetGlowTexture(15), m_Table->GetGlowTexture(14));
     EXPECT_NE(m_Table->GetGlowTexture(29), nullptr);
     EXPECT_EQ(m_Table->GetGlowTexture(30), nullptr);
     EXPECT_EQ(m_Table->GetGlowTexture(-1), nullptr);
@@ -332,6 +336,44 @@ TEST_F(ItemTableTest, DamagedLooksTable)
     }
 }
 
+// A small look may claim huge textures, and the list may name it again and again: one file makes
+// at most its texture budget, and a name given again shares what the first one made.
+TEST_F(ItemTableTest, LooksCannotMultiplyTheirTextures)
+{
+    itemfiles::Itm cloak = m_Db.graphics[1][0];
+    ASSERT_GE(cloak.variants.size(), 3u);
+    for (itemfiles::Model& v : cloak.variants) {
+        v.texWidth = v.texHeight = 4096;  // the whole budget of one file each
+        v.runWords.assign(4096, 0);
+    }
+    m_Db.list.graphics[1].push_back("CLOAK");  // the same file in another case
+    m_Db.list.graphics[2].push_back("Cloak");
+    ASSERT_TRUE(itemfiles::WriteDatabase(m_Dir.Path(), m_Db));
+    WriteItemFile("Cloak.itm", itemfiles::WriteItm(cloak));
+    ASSERT_EQ(Load(), 1);
+
+    uint64_t pixels = 0;
+    for (const auto& t : m_Services.m_RleTextures)
+        if (t.width == 4096) pixels += uint64_t(t.width) * t.height;
+    EXPECT_EQ(pixels, FILE_TEXTURE_PIXELS);  // the first variant's; the file's budget is then spent
+    EXPECT_TRUE(Logged("Item\\Cloak.itm: texture of 4096 x 4096 not made (the file's texture budget is spent)"));
+
+    const ItemGraphic* first = m_Table->GetGraphic(ITEM_CAT_ARMOUR, 0);
+    ASSERT_TRUE(first && first->m_bLoaded);
+    EXPECT_NE(first->m_Variants[0].m_pTexture, nullptr);
+    EXPECT_EQ(first->m_Variants[1].m_pTexture, nullptr);
+    EXPECT_EQ(first->m_Main.m_pTexture, nullptr);
+    for (const ItemGraphic* again : {m_Table->GetGraphic(ITEM_CAT_ARMOUR, 2), m_Table->GetGraphic(ITEM_CAT_ACCESSORY, 1)}) {
+        ASSERT_TRUE(again && again->m_bLoaded);
+        EXPECT_EQ(again->m_Variants.size(), first->m_Variants.size());
+        EXPECT_EQ(again->m_Variants[0].m_pTexture, first->m_Variants[0].m_pTexture);
+    }
+    // Each texture is let go of once.
+    const int made = int(m_Services.m_BmpPaths.size() + m_Services.m_RleTextures.size());
+    m_Table->Release();
+    EXPECT_EQ(m_Services.m_nReleased, made);
+}
+
 TEST_F(ItemTableTest, NamesThatLeaveTheFolderAreRefused)
 {
     m_Db.list.images[0] = "..\\..\\etc\\passwd";
@@ -339,7 +381,7 @@ TEST_F(ItemTableTest, NamesThatLeaveTheFolderAreRefused)
     m_Db.list.graphics[2][0] = "sub\\Ring";
     ASSERT_EQ(WriteAndLoad(), 1);
     for (const std::string& p : m_Services.m_BmpPaths) EXPECT_EQ(p.find(".."), std::string::npos) << p;
-    EXPECT_EQ(m_Services.m_BmpPaths.size(), 28u);
+    EXPECT_EQ(m_Services.m_BmpPaths.size(), 2u);  // the other 28 name two pictures
     EXPECT_EQ(m_Table->GetImageCount(), 30);  // the places stay, without pictures
     EXPECT_EQ(m_Table->GetGlowTexture(0), nullptr);
     EXPECT_NE(m_Table->GetGlowTexture(2), nullptr);
@@ -351,8 +393,8 @@ TEST_F(ItemTableTest, NamesThatLeaveTheFolderAreRefused)
     m_Db = itemfiles::SampleDatabase();
     m_Db.list.images[3] = "\xB0\x5C.bmp";
     ASSERT_EQ(WriteAndLoad(), 1);
-    ASSERT_EQ(m_Services.m_BmpPaths.size(), 30u);
-    EXPECT_EQ(m_Services.m_BmpPaths[3], "Item\\\xB0\x5C.bmp");
+    ASSERT_EQ(m_Services.m_BmpPaths.size(), 3u);
+    EXPECT_EQ(m_Services.m_BmpPaths[1], "Item\\\xB0\x5C.bmp");
 }
 
 TEST_F(ItemTableTest, ShortArmourTableMarksOnlyThePiecesItHas)
