@@ -23,6 +23,10 @@ constexpr int CFG_MAX_FIELDS = 5;
 constexpr size_t CFG_MAX_LINE = 255;
 constexpr size_t FONT_FACE_MAX = 40;
 constexpr size_t SERVER_NAME_MAX = 20;
+// A screen font is at most this many pixels high or wide; larger sizes overflow the text layer.
+constexpr int FONT_SIZE_MAX = 256;
+// Volumes are tenths of the full volume.
+constexpr int OPTION_VOLUME_MAX = 10;
 
 struct CfgLine {
     const std::string* pSection;
@@ -103,6 +107,16 @@ int ParseInt(const std::string& text)
         }
     }
     return int(bNegative ? -v : v);
+}
+
+// A number of a configuration line kept to [nMin, nMax]; a value outside is logged and clamped.
+int ReadRange(const std::string& text, int nMin, int nMax, const char* pszWhat, const std::string& key)
+{
+    const int n = ParseInt(text);
+    const int nClamped = std::clamp(n, nMin, nMax);
+    if (nClamped != n)
+        WriteLog(nullptr, 1, "Configuration: %s %d of %s is out of range, %d used.\n", pszWhat, n, key.c_str(), nClamped);
+    return nClamped;
 }
 
 // Leading digits of text from pos as an unsigned value up to max; false without digits or above max.
@@ -232,8 +246,10 @@ void CConfig::LoadGeneral(const std::vector<uint8_t>& data)
             if (m_nFontCount >= CONFIG_MAX_FONTS) return;
             FontEntry& font = m_aFonts[m_nFontCount++];
             CopyBounded(font.szFace, sizeof(font.szFace), key, FONT_FACE_MAX);
-            font.nHeight = ParseInt(line.aField[1]);
-            font.nWidth = ParseInt(line.aField[2]);
+            // A size of 0 (the face's own) and a negative height (the character's rather than the
+            // cell's) keep their meaning: only the magnitude is bounded.
+            font.nHeight = ReadRange(line.aField[1], -FONT_SIZE_MAX, FONT_SIZE_MAX, "font height", key);
+            font.nWidth = ReadRange(line.aField[2], -FONT_SIZE_MAX, FONT_SIZE_MAX, "font width", key);
         } else if (section == "SERVER_INFO") {
             if (key == "COUNT") {
                 int n = ParseInt(line.aField[1]);
@@ -274,9 +290,9 @@ void CConfig::LoadOption(const std::vector<uint8_t>& data)
         const std::string& section = *line.pSection;
         const std::string& key = line.aField[0];
         int value = ParseInt(line.aField[1]);
-        if (section == "OPTION_VOLUME") {
-            if (key == "BGM") m_fMusicVolume = float(value) * 0.1f;
-            else if (key == "EFF") m_fEffectVolume = float(value) * 0.1f;
+        if (section == "OPTION_VOLUME" && (key == "BGM" || key == "EFF")) {
+            const int nTenths = ReadRange(line.aField[1], 0, OPTION_VOLUME_MAX, "volume", key);
+            (key == "BGM" ? m_fMusicVolume : m_fEffectVolume) = float(nTenths) * 0.1f;
         } else if (section == "OPTION_HANDLE") {
             if (key == "GAMMA") m_fGamma = float(value) * 0.1f;
             else if (key == "BACKCURSOR") m_byBackCursor = BYTE(value);

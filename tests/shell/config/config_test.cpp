@@ -3,6 +3,7 @@
 #include "platform/cp949.h"
 #include "platform/files.h"
 #include "shell/core/frameglobals.h"
+#include "shell/core/log.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tools/writers/config_sample.h"
@@ -124,6 +125,23 @@ TEST_F(ConfigTest, GeneralFontsAndLoginServer)
     EXPECT_EQ(m_config.m_aFonts[2].nWidth, 0);
     EXPECT_STREQ(m_config.m_szLoginServerAddress, "10.1.2.3");
 
+    // Sizes no screen font can have are bounded to 256 pixels either way (and logged); 0 and
+    // negative heights keep their meaning.
+    CConfig sizes;
+    sizes.LoadGeneral(Bytes("[FONT_INFO]\nHuge=2147483647,70000\nDeep=-70000,-3\nPlain=0,0\nTop=256,-256\n"));
+    ASSERT_EQ(sizes.m_nFontCount, 4);
+    const int want[4][2] = {{256, 256}, {-256, -3}, {0, 0}, {256, -256}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sizes.m_aFonts[i].nHeight, want[i][0]) << sizes.m_aFonts[i].szFace;
+        EXPECT_EQ(sizes.m_aFonts[i].nWidth, want[i][1]) << sizes.m_aFonts[i].szFace;
+    }
+    std::vector<uint8_t> log;
+    ASSERT_TRUE(ReadWholeFile(LOG_FILE_NAME, log));
+    const std::string logged(log.begin(), log.end());
+    EXPECT_NE(logged.find("font height 2147483647 of Huge is out of range, 256 used"), std::string::npos);
+    EXPECT_NE(logged.find("font width 70000 of Huge"), std::string::npos);
+    EXPECT_EQ(logged.find("of Top"), std::string::npos);
+
     // More than 256 fonts: the rest is ignored.
     std::string many = "[FONT_INFO]\n";
     for (int i = 0; i < 300; ++i) many += "f" + std::to_string(i) + "=" + std::to_string(i) + ",1\n";
@@ -201,6 +219,8 @@ TEST_F(ConfigTest, OptionValues)
         {"blank before '=' matches no key", "[OPTION_VOLUME]\nBGM =3\n", 1.0f, 1.0f, 1.0f, 0},
         {"no digits reads 0", "[OPTION_VOLUME]\nEFF=loud\n", 1.0f, 0.0f, 1.0f, 0},
         {"comment line", "[OPTION_VOLUME]\n/BGM=3\n", 1.0f, 1.0f, 1.0f, 0},
+        {"volumes beyond full are full", "[OPTION_VOLUME]\nBGM=2147483647\nEFF=11\n", 1.0f, 1.0f, 1.0f, 0},
+        {"negative volumes are silence", "[OPTION_VOLUME]\nBGM=-1\nEFF=-99999999999\n", 0.0f, 0.0f, 1.0f, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
