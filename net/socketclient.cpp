@@ -206,6 +206,7 @@ int DT_CClientIOCPEx::PostPacket(const void* pPayload, int nLength, BOOL bWipeAf
         return 0;
     }
     pPacket->m_bWipeOnReset = bWipeAfterSend;
+    OnPacketBuilt();
     return m_SendPool.Queue(nIndex);
 }
 
@@ -305,8 +306,11 @@ int DT_CClientIOCPEx::Connect(const char* pszAddress, int nPort)
     return 0;
 }
 
-int DT_CClientIOCPEx::OnSocketEvent(HWND, LPARAM lParam)
+int DT_CClientIOCPEx::OnSocketEvent(WPARAM wParam, LPARAM lParam)
 {
+    // A notice about a socket an earlier connect left behind, or one that arrives once connected,
+    // belongs to no attempt under way (socket numbers are not handed out again).
+    if (static_cast<SOCKET>(wParam) != GetSocket() || IsConnected()) return 0;
     if (WSAGETSELECTERROR(lParam)) {
         {
             CAutoLock lock(m_csSend);
@@ -316,8 +320,6 @@ int DT_CClientIOCPEx::OnSocketEvent(HWND, LPARAM lParam)
         return 0;
     }
     if (WSAGETSELECTEVENT(lParam) != FD_CONNECT) return 1;
-    // A notice left over from a socket already closed starts nothing.
-    if (IsConnected() || GetSocket() == INVALID_SOCKET) return 0;
     ClearReceivePositions();
     m_bSessionLost = 0;
     m_bReceiveStalled = 0;
@@ -444,6 +446,12 @@ int DT_CClientIOCPEx::FlushSend()
         m_bSendReady = 1;
     }
     while (DT_CPacket* pPacket = m_SendPool.PopQueued()) {
+        // A frame built for an earlier connection (a keep-alive thread queues it late, after a
+        // close drained the queue) never goes to the next server.
+        if (pPacket->m_anSocket[0] != GetSocket()) {
+            m_SendPool.Recycle(pPacket);
+            continue;
+        }
         const int nResult = SendPacket(pPacket);
         if (nResult == 1 && !m_bSendReady) return 1;  // pending: it stays the packet in flight
         if (m_pSendInFlight == pPacket) m_pSendInFlight = nullptr;

@@ -104,7 +104,8 @@ public:
 
     int Init(HWND hWnd);
     int Connect(const char* pszAddress, int nPort);
-    int OnSocketEvent(HWND hWnd, LPARAM lParam);
+    // The connect notice: wParam the socket it is about, lParam the event and the error.
+    int OnSocketEvent(WPARAM wParam, LPARAM lParam);
     int Close();
     int Disconnect() { return Close(); }
 
@@ -127,6 +128,9 @@ public:
 protected:
     // Runs on the main thread at the start of every receive drain.
     virtual void OnBeforeDrain() {}
+    // Runs on the sending thread between building a frame (with the socket it is for) and queueing
+    // it; tests hold a sender here to play a preemption.
+    virtual void OnPacketBuilt() {}
     void ReturnHeldPackets() override;
     void DrainReceiveQueue();
     void DrainSendQueue();

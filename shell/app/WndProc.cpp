@@ -65,7 +65,7 @@ LRESULT DispatchToScene(CScene& scene, HWND hWnd, UINT nMsg, WPARAM wParam, LPAR
     case WM_RBUTTONDOWN: scene.OnRButtonDown(hWnd, 0, nX, nY, wParam); return 0;
     case WM_RBUTTONUP: scene.OnRButtonUp(hWnd, nX, nY, wParam); return 0;
     case WM_MOUSEWHEEL: return scene.OnMouseWheel(hWnd, HIWORD(wParam));
-    case WM_CONNECT_NOTICE: return g_pNetClient ? g_pNetClient->OnSocketEvent(hWnd, lParam) : 0;
+    case WM_CONNECT_NOTICE: return g_pNetClient ? g_pNetClient->OnSocketEvent(wParam, lParam) : 0;
     case WM_CLOSE_CONNECTION: return g_pNetClient ? g_pNetClient->Disconnect() : 0;
     case WM_RECONNECT_REQUEST: return Reconnect();
     default: return DefWindowProc(hWnd, nMsg, wParam, lParam);

@@ -70,7 +70,7 @@ struct Road {
     {
         PostedMessage m{};
         while (host.WaitPosted(m, 0)) {
-            if (m.nMsg == WM_SOCKET_NOTIFY) client.OnSocketEvent(nullptr, m.lParam);
+            if (m.nMsg == WM_SOCKET_NOTIFY) client.OnSocketEvent(m.wParam, m.lParam);
             if (m.nMsg == WM_RECONNECT) ++nReconnects;
         }
         client.ProcessReceived();

@@ -89,7 +89,7 @@ inline bool DeliverConnectNotice(CTestNetHost& host, DT_CClientIOCPEx& client, i
 {
     PostedMessage m{};
     if (!host.WaitPosted(m) || m.nMsg != WM_SOCKET_NOTIFY) return false;
-    const int r = client.OnSocketEvent(nullptr, m.lParam);
+    const int r = client.OnSocketEvent(m.wParam, m.lParam);
     if (pResult) *pResult = r;
     return true;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -52,6 +53,69 @@ TEST(SocketClient, AConnectWhereNothingListensPostsOneReconnect)
     ASSERT_TRUE(host.WaitPosted(m, 500));
     EXPECT_EQ(m.nMsg, WM_RECONNECT);
     EXPECT_FALSE(host.WaitPosted(m, 200)) << "one reconnect only";
+}
+
+// A second connect before the first one's notice is handled: the first socket's notice, whatever
+// its outcome, must not be taken for the second, and a notice once connected changes nothing.
+TEST(SocketClient, ANoticeCountsOnlyForTheSocketItNamesAndOnlyBeforeTheConnection)
+{
+    struct Case {
+        const char* what;
+        bool bFirstListens, bSecondListens;
+    };
+    const Case cases[] = {
+        {"a success left over, the second refused", true, false},
+        {"a refusal left over, the second accepted", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestNetHost host;
+        DT_CGameClient client;
+        g_pNetClient = &client;
+        client.Start(host.Window());
+        CLoopbackPeer first, second;
+        const int nFirstPort = c.bFirstListens ? first.Port() : UnusedPort();
+        const int nSecondPort = c.bSecondListens ? second.Port() : UnusedPort();
+        ASSERT_EQ(client.Connect("127.0.0.1", nFirstPort), 1);
+        const SOCKET hFirst = client.GetSocket();
+        PostedMessage firstNotice{};
+        ASSERT_TRUE(host.WaitPosted(firstNotice));
+        ASSERT_EQ(firstNotice.nMsg, WM_SOCKET_NOTIFY);
+        ASSERT_EQ(SOCKET(firstNotice.wParam), hFirst);
+        ASSERT_EQ(client.Connect("127.0.0.1", nSecondPort), 1);
+        const SOCKET hSecond = client.GetSocket();
+        ASSERT_NE(hSecond, hFirst);
+
+        EXPECT_EQ(client.OnSocketEvent(firstNotice.wParam, firstNotice.lParam), 0);
+        EXPECT_FALSE(client.IsConnected()) << "the first socket's notice was taken for the second";
+        EXPECT_EQ(client.GetSocket(), hSecond);
+        int nResult = -1;
+        ASSERT_TRUE(DeliverConnectNotice(host, client, &nResult));
+        EXPECT_EQ(nResult, c.bSecondListens ? 1 : 0);
+        EXPECT_EQ(bool(client.IsConnected()), c.bSecondListens);
+        PostedMessage m{};
+        int nReconnects = 0;
+        while (host.WaitPosted(m, 200)) nReconnects += m.nMsg == WM_RECONNECT;
+        EXPECT_EQ(nReconnects, c.bSecondListens ? 0 : 1);
+        if (!c.bSecondListens) {
+            EXPECT_EQ(client.GetSocket(), INVALID_SOCKET);
+            EXPECT_EQ(client.Connect("127.0.0.1", first.Port()), 1) << "a later connect is not refused";
+        } else {
+            ASSERT_TRUE(second.Accept());
+            // An error notice for the live socket once connected closes nothing under the I/O thread.
+            EXPECT_EQ(client.OnSocketEvent(WPARAM(hSecond), WSAMAKESELECTREPLY(FD_CONNECT, WSAECONNREFUSED)), 0);
+            EXPECT_TRUE(client.IsConnected());
+            EXPECT_EQ(client.GetSocket(), hSecond);
+            EXPECT_FALSE(host.WaitPosted(m, 100));
+            ASSERT_TRUE(second.Send(Frame(Payload(1297, 7))));
+            const Bytes p = Payload(TSMSG_ALIVE, 0);
+            EXPECT_EQ(client.SendPacketNow(p.data(), int(p.size())), 1);
+            EXPECT_EQ(second.Read(13), Frame(p));
+        }
+        client.Close();
+        EXPECT_EQ(client.GetSendPool().GetFreeCount(), SEND_POOL_SIZE);
+        g_pNetClient = nullptr;
+    }
 }
 
 TEST(SocketClient, AddressesThatAreNotDottedIPv4AreRefused)
@@ -200,6 +264,64 @@ TEST(SocketClient, SendsFromAnotherThreadNeverRaceACloseOrAReconnect)
     c.client.Close();
     EXPECT_EQ(c.client.GetSendPool().GetFreeCount(), SEND_POOL_SIZE);
     EXPECT_EQ(c.client.GetReceivePool().GetFreeCount(), RECEIVE_POOL_SIZE);
+}
+
+// Holds the next sender between building its frame and queueing it, as a preemption would.
+class CHeldSenderClient : public DT_CGameClient {
+public:
+    void HoldNextSend() { m_bHold = true; }
+    void WaitHeld() { m_built.get_future().wait(); }
+    void Release() { m_go.set_value(); }
+
+protected:
+    void OnPacketBuilt() override
+    {
+        if (!m_bHold.exchange(false)) return;
+        m_built.set_value();
+        m_goFuture.wait();
+    }
+
+private:
+    std::atomic<bool> m_bHold{false};
+    std::promise<void> m_built, m_go;
+    std::future<void> m_goFuture = m_go.get_future();
+};
+
+// A keep-alive frame built for the old connection, or queued while there was none, is queued only
+// after the close drained the queue and the next connect made a new socket: the new server must not
+// get it.
+TEST(SocketClient, AFrameQueuedForAnEarlierConnectionIsDroppedByThePump)
+{
+    enum Late { BUILT_BEFORE_CLOSE, QUEUED_WITHOUT_SOCKET };
+    for (Late late : {BUILT_BEFORE_CLOSE, QUEUED_WITHOUT_SOCKET}) {
+        SCOPED_TRACE(late);
+        BasicConnectedClient<CHeldSenderClient> c;
+        ASSERT_TRUE(c.ok);
+        const Bytes stale = Payload(TSMSG_ALIVE, 1);
+        std::thread keepAlive;
+        if (late == BUILT_BEFORE_CLOSE) {
+            c.client.HoldNextSend();
+            keepAlive = std::thread([&] { c.client.SendPacketNow(stale.data(), int(stale.size())); });
+            c.client.WaitHeld();
+        }
+        EXPECT_EQ(c.client.Close(), 1);
+        if (late == QUEUED_WITHOUT_SOCKET) {
+            EXPECT_EQ(c.client.PostPacket(stale.data(), int(stale.size())), 1);
+        }
+        CLoopbackPeer next;
+        ASSERT_EQ(c.client.Connect("127.0.0.1", next.Port()), 1);
+        ASSERT_TRUE(DeliverConnectNotice(c.host, c.client));
+        ASSERT_TRUE(next.Accept());
+        if (late == BUILT_BEFORE_CLOSE) {
+            c.client.Release();
+            keepAlive.join();  // its own pump ran on the new socket
+        }
+        c.client.FlushSend();
+        const Bytes fresh = Payload(TSMSG_ALIVE, 2);
+        EXPECT_EQ(c.client.SendPacketNow(fresh.data(), int(fresh.size())), 1);
+        EXPECT_EQ(next.ReadAvailable(200), Frame(fresh)) << "the new server's first bytes are its own frame";
+        EXPECT_EQ(c.client.GetSendPool().GetFreeCount(), SEND_POOL_SIZE);
+    }
 }
 
 // Sends large frames to a peer that reads nothing until one stays in flight. A send that does not
