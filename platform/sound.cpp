@@ -484,18 +484,22 @@ int32_t AIL_file_size(const char* gamePath)
     return size < 0 || size > INT32_MAX ? -1 : int32_t(size);
 }
 
-void* AIL_file_read(const char* gamePath, void* dest, size_t destSize)
+void* AIL_file_read(const char* gamePath, void* dest, size_t destSize, int32_t* read)
 {
+    if (read) *read = 0;
     if (!gamePath) return nullptr;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(gamePath, bytes) || bytes.empty()) return nullptr;
+    if (!ReadWholeFile(gamePath, bytes) || bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
+    size_t n = bytes.size();
+    void* block = dest;
     if (dest) {
         if (destSize == 0) return nullptr;
-        std::memcpy(dest, bytes.data(), std::min(destSize, bytes.size()));
-        return dest;
+        n = std::min(destSize, n);
+    } else if (!(block = std::malloc(n))) {
+        return nullptr;
     }
-    void* block = std::malloc(bytes.size());
-    if (block) std::memcpy(block, bytes.data(), bytes.size());
+    std::memcpy(block, bytes.data(), n);
+    if (read) *read = int32_t(n);
     return block;
 }
 

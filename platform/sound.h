@@ -65,10 +65,12 @@ void AIL_set_sample_user_data(HSAMPLE s, UINT index, intptr_t value);
 intptr_t AIL_sample_user_data(HSAMPLE s, UINT index);
 
 // Whole-file helpers over the game's file resolver (platform/files.h). AIL_file_read with a null
-// destination allocates a block of AIL_file_size bytes that AIL_mem_free_lock frees; with a
-// destination it reads at most `destSize` bytes into it. Null on failure or for an empty file.
+// destination allocates a block of the bytes the file holds as it is read, which AIL_mem_free_lock
+// frees; with a destination it reads at most `destSize` bytes into it. Null on failure or for an
+// empty file. `read`, when given, gets the bytes placed (0 on failure): a file that changes after
+// AIL_file_size was asked may hold more or fewer.
 int32_t AIL_file_size(const char* gamePath);
-void* AIL_file_read(const char* gamePath, void* dest, size_t destSize = 0);
+void* AIL_file_read(const char* gamePath, void* dest, size_t destSize = 0, int32_t* read = nullptr);
 void AIL_mem_free_lock(void* block);
 
 // What a handle plays: decoded length in frames, the file's rate and channel count, and the

@@ -52,7 +52,10 @@ public:
     void EndSample(HSAMPLE h) override { AIL_end_sample(h); }
 
     int32_t FileSize(const char* pszPath) override { return AIL_file_size(pszPath); }
-    void* ReadFile(const char* pszPath) override { return AIL_file_read(pszPath, nullptr); }
+    void* ReadFile(const char* pszPath, int32_t* pnRead) override
+    {
+        return AIL_file_read(pszPath, nullptr, 0, pnRead);
+    }
     void FreeFileData(void* pData) override { AIL_mem_free_lock(pData); }
 };
 

@@ -35,10 +35,11 @@ public:
     virtual void StartSample(HSAMPLE hSample) = 0;
     virtual void EndSample(HSAMPLE hSample) = 0;
 
-    // Whole game files: the size (-1 when missing) and a block of that many bytes that
-    // FreeFileData frees (null when missing or empty).
+    // Whole game files: the size (-1 when missing), and a block of the bytes read, their count in
+    // *pnRead, that FreeFileData frees (null and 0 when missing or empty). The file may have changed
+    // in between, so only the read's own count describes the block.
     virtual int32_t FileSize(const char* pszPath) = 0;
-    virtual void* ReadFile(const char* pszPath) = 0;
+    virtual void* ReadFile(const char* pszPath, int32_t* pnRead) = 0;
     virtual void FreeFileData(void* pData) = 0;
 };
 

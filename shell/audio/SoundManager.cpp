@@ -133,9 +133,15 @@ int CSoundManager::LoadSoundTable(const std::vector<uint8_t>& data)
     m_effectTable.clear();
     m_musicTable.clear();
     CByteReader reader(data.data(), data.size());
-    if (ReadNameTable(reader, m_effectTable) && ReadNameTable(reader, m_musicTable)) return 1;
-    WriteLog(nullptr, 1, "Sound.tbl ends before its tables: no sounds loaded.\n");
-    m_effectTable.clear();
+    if (!ReadNameTable(reader, m_effectTable)) {
+        WriteLog(nullptr, 1, "Sound.tbl ends inside its effect table: no sounds loaded.\n");
+        m_effectTable.clear();
+        return 0;
+    }
+    if (ReadNameTable(reader, m_musicTable)) return 1;
+    // The effect table was read whole and stays; of a cut music table nothing is trusted.
+    WriteLog(nullptr, 1, "Sound.tbl ends inside its music table: %u effects kept, no music loaded.\n",
+             unsigned(m_effectTable.size()));
     m_musicTable.clear();
     return 0;
 }
@@ -180,7 +186,7 @@ int CSoundManager::PlayReservedChannel(int nIndex, int nLoops, int bReverb, int 
 bool CSoundManager::PrepareSound(int nIndex, int nVolume, int nTable, std::string* pPath, int* pnFinalVolume) const
 {
     const float fFactor = ConfiguredVolume(nTable);
-    if (fFactor <= 0.0f) return false;  // that kind of sound is switched off
+    if (fFactor == 0.0f) return false;  // that kind of sound is switched off
     const char* pszName = GetSoundName(nTable, nIndex);
     if (!pszName) {
         // Without tables every request is dropped; an index beyond a loaded table is a data fault.
@@ -190,7 +196,9 @@ bool CSoundManager::PrepareSound(int nIndex, int nVolume, int nTable, std::strin
         return false;
     }
     if (!*pszName || !m_hDriver) return false;
-    *pnFinalVolume = int(float(nVolume) * fFactor);
+    // Taken into the channel's range before truncation (which the channel's clamp would give
+    // anyway), so no factor overflows the integer; a negative one plays at the least volume.
+    *pnFinalVolume = int(std::clamp(float(nVolume) * fFactor, 0.0f, float(SOUND_VOLUME_MAX)));
     *pPath = Format(SOUND_FILE_FORMAT, SOUND_FOLDER, pszName);
     return true;
 }
@@ -202,8 +210,10 @@ int CSoundManager::StartOnChannel(int nChannel, const std::string& path, int nLo
     FreeFileData(nChannel);
     const int32_t nSize = m_pBackend->FileSize(path.c_str());
     if (nSize > 0) {
-        m_aFiles[nChannel].pData = m_pBackend->ReadFile(path.c_str());
-        m_aFiles[nChannel].nSize = m_aFiles[nChannel].pData ? nSize : 0;
+        // The read's own count: the file may have changed since its size was taken.
+        int32_t nRead = 0;
+        m_aFiles[nChannel].pData = m_pBackend->ReadFile(path.c_str(), &nRead);
+        m_aFiles[nChannel].nSize = m_aFiles[nChannel].pData ? std::max(nRead, 0) : 0;
     }
     m_pBackend->InitSample(h);
     if (!m_pBackend->SetNamedSampleFile(h, path.c_str(), m_aFiles[nChannel].pData, m_aFiles[nChannel].nSize)) {

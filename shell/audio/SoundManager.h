@@ -38,7 +38,8 @@ public:
     void Startup();
     // Up to 16 sample handles; the first failure stops. Result: the channel count.
     int AllocateChannels();
-    // Reads "Sounds\Sound.tbl"; 0 (and no tables) when it can't be opened or is damaged.
+    // Reads "Sounds\Sound.tbl"; 0 when it can't be opened or is cut short. A cut table is not kept;
+    // an effect table read whole before a cut music table is.
     int LoadSoundTable();
     // The table reader on the file's bytes.
     int LoadSoundTable(const std::vector<uint8_t>& data);

@@ -370,14 +370,24 @@ TEST(SoundFiles, ReadWholeFilesThroughTheResolver)
     ASSERT_TRUE(WriteWholeFile(dir + "/Empty.mp3", "", 0));
     const std::string mixedCase = dir + "/cLICK.MP3";
     EXPECT_EQ(AIL_file_size(mixedCase.c_str()), 6);
-    void* block = AIL_file_read(mixedCase.c_str(), nullptr);
+    int32_t nRead = -1;
+    void* block = AIL_file_read(mixedCase.c_str(), nullptr, 0, &nRead);
     ASSERT_NE(block, nullptr);
+    EXPECT_EQ(nRead, 6);
     EXPECT_EQ(std::memcmp(block, "abcdef", 6), 0);
     AIL_mem_free_lock(block);
+    // The block holds the file as it is when read, not as the size asked before found it.
+    ASSERT_TRUE(WriteWholeFile(dir + "/Click.mp3", "abc", 3));
+    block = AIL_file_read(mixedCase.c_str(), nullptr, 0, &nRead);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(nRead, 3);
+    AIL_mem_free_lock(block);
     char small[4] = {};
-    EXPECT_EQ(AIL_file_read(mixedCase.c_str(), small, 3), small);  // bounded by the destination
-    EXPECT_EQ(std::string(small), "abc");
-    EXPECT_EQ(AIL_file_read((dir + "/Empty.mp3").c_str(), nullptr), nullptr);
+    EXPECT_EQ(AIL_file_read(mixedCase.c_str(), small, 2, &nRead), small);  // bounded by the destination
+    EXPECT_EQ(std::string(small), "ab");
+    EXPECT_EQ(nRead, 2);
+    EXPECT_EQ(AIL_file_read((dir + "/Empty.mp3").c_str(), nullptr, 0, &nRead), nullptr);
+    EXPECT_EQ(nRead, 0);
     EXPECT_EQ(AIL_file_size((dir + "/missing.mp3").c_str()), -1);
     EXPECT_EQ(AIL_file_read((dir + "/missing.mp3").c_str(), nullptr), nullptr);
     std::remove((dir + "/Click.mp3").c_str());

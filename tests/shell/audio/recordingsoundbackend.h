@@ -17,6 +17,7 @@ public:
         bool bAllocated = false;
         UINT nStatus = SMP_DONE;
         std::string name;
+        std::vector<uint8_t> data;  // the bytes handed to the decoder
         int32_t nVolume = 127, nPan = 64, nLoops = 1, nRate = 0;
         float fRoom = 0, fDelay = 0, fLevel = 0;
         intptr_t anUser[kSampleUserDataSlots] = {};
@@ -34,6 +35,7 @@ public:
     int m_nHandleLimit = kMaxSampleHandles;
     int32_t m_nFileRate = 22050;
     std::map<std::string, std::vector<uint8_t>> m_files;  // game path -> bytes
+    int32_t m_nSizeSurplus = 0;  // FileSize reports this many bytes more than a read then finds
 
     // Recorded.
     std::vector<std::string> m_calls;  // the library-level calls, in order
@@ -106,6 +108,8 @@ public:
         HANDLE_STATE* s = Find(h);
         if (!s || !pData || nSize <= 0) return 0;
         s->name = pszName;
+        const auto* p = static_cast<const uint8_t*>(pData);
+        s->data.assign(p, p + nSize);
         s->nRate = m_nFileRate;
         ++s->nTouches;
         return 1;
@@ -159,14 +163,16 @@ public:
     int32_t FileSize(const char* pszPath) override
     {
         auto it = m_files.find(pszPath);
-        return it == m_files.end() ? -1 : int32_t(it->second.size());
+        return it == m_files.end() ? -1 : int32_t(it->second.size()) + m_nSizeSurplus;
     }
-    void* ReadFile(const char* pszPath) override
+    void* ReadFile(const char* pszPath, int32_t* pnRead) override
     {
+        *pnRead = 0;
         auto it = m_files.find(pszPath);
         if (it == m_files.end() || it->second.empty()) return nullptr;
         void* p = std::malloc(it->second.size());
         std::memcpy(p, it->second.data(), it->second.size());
+        *pnRead = int32_t(it->second.size());
         ++m_nOpenBlocks;
         return p;
     }

@@ -185,6 +185,30 @@ TEST_F(SoundManagerTest, ConfiguredVolumesScaleEachKindAndZeroSilencesIt)
     }
 }
 
+// Only a factor of exactly 0 silences a kind; one outside 0-1 (set in the manager's configuration
+// directly) plays within the channel's volume range.
+TEST_F(SoundManagerTest, AFactorOutsideZeroToOnePlaysWithinTheVolumeRange)
+{
+    struct Case {
+        float factor;
+        int volume;
+    };
+    for (const Case& c : {Case{-0.5f, 1}, Case{-1e9f, 1}, Case{3.0f, 127}, Case{1e9f, 127}}) {
+        SCOPED_TRACE(c.factor);
+        m_backend = CRecordingSoundBackend{};
+        AddFiles();
+        m_config.m_fEffectVolume = c.factor;
+        m_config.m_fMusicVolume = c.factor;
+        CSoundManager& sound = Start();
+        ASSERT_EQ(sound.PlayEffect(2), 1);
+        ASSERT_EQ(sound.PlayMusic(1), 1);
+        ASSERT_EQ(m_backend.m_plays.size(), 2u);
+        EXPECT_EQ(m_backend.m_plays[0].nVolume, c.volume);
+        EXPECT_EQ(m_backend.m_plays[1].nVolume, c.volume);
+        m_pSound.reset();
+    }
+}
+
 TEST_F(SoundManagerTest, PlaysAtSixtyFiveSixtyFourthsOfTheFileRateWithItKeptAsUserData)
 {
     struct Case {
@@ -331,8 +355,8 @@ TEST_F(SoundManagerTest, SoundTableFileIsReadWithinItsBytes)
         {"empty file", {}, 0, {}, {}},
         {"one byte", {5}, 0, {}, {}},
         {"ends inside an effect name", shortName, 0, {}, {}},
-        {"no music count", noMusicCount, 0, {}, {}},
-        {"ends inside the last music name", shortMusic, 0, {}, {}},
+        {"no music count", noMusicCount, 0, {"Click"}, {}},
+        {"ends inside the last music name", shortMusic, 0, {"Click", "Hover"}, {}},
         {"count far beyond the file", {0xFF, 0xFF, 'A', 0}, 0, {}, {}},
     };
     CSoundManager sound(nullptr, &m_backend);
@@ -342,7 +366,9 @@ TEST_F(SoundManagerTest, SoundTableFileIsReadWithinItsBytes)
         EXPECT_EQ(sound.m_effectTable, c.effects);
         EXPECT_EQ(sound.m_musicTable, c.music);
     }
-    EXPECT_NE(Log().find("Sound.tbl ends before its tables"), std::string::npos);
+    EXPECT_NE(Log().find("Sound.tbl ends inside its effect table: no sounds loaded."), std::string::npos);
+    EXPECT_NE(Log().find("Sound.tbl ends inside its music table: 2 effects kept, no music loaded."),
+              std::string::npos);
 }
 
 TEST_F(SoundManagerTest, ANameThatLeavesTheSoundFolderStaysSilentAndKeepsItsPlace)
@@ -396,6 +422,22 @@ TEST_F(SoundManagerTest, AMissingOrEmptyFileIsDroppedAndTheChannelStaysFree)
     m_backend.Finish(0);
     ASSERT_EQ(sound.PlayEffect(6), 1);
     EXPECT_EQ(m_backend.m_nOpenBlocks, 1);
+}
+
+// A file that changes between its size and its read (an updater patching the folder): the decoder
+// gets exactly the bytes read, never the size asked before.
+TEST_F(SoundManagerTest, AFileIsHandedOnWithTheBytesItsReadFound)
+{
+    const std::vector<uint8_t> bytes = {0xFF, 0xFB, 0x90, 0x00, 0x11, 0x22};
+    m_backend.m_files[SoundPath(EffectName(1))] = bytes;
+    for (int32_t nSurplus : {4096, 1, -3}) {
+        SCOPED_TRACE(nSurplus);
+        m_backend.m_nSizeSurplus = nSurplus;  // > 0 the file shrank, < 0 it grew
+        CSoundManager& sound = Start();
+        ASSERT_EQ(sound.PlayEffect(1), 1);
+        EXPECT_EQ(m_backend.m_handles[0].data, bytes);
+        m_pSound.reset();
+    }
 }
 
 TEST_F(SoundManagerTest, VolumeIsClampedAndReverbSetsTheEchoOrClearsIt)
