@@ -8,34 +8,69 @@
 #include <chrono>
 #include <vector>
 
-// A full frame of the render list (4999 objects inserted in random depth order) read against
-// sorting the same objects once with std::sort into the same order (the counter "x_std_sort" is
-// the ratio, measured in this process).
+// A full frame of the render list (4999 objects inserted in random depth order, each moving a
+// step right after its insertion, as walking characters and monsters do) read against sorting
+// the same objects once with std::sort (the counter "x_std_sort" is the ratio, measured in this
+// process). The insertion walk is quadratic in the entries, so a frame of the world's full load
+// (500 characters and 200 effects of a few parts each, about 1000 entries) is measured too.
 
 namespace {
 
-std::vector<CWorldObject>& Objects()
+struct Placement {
+    float z, x;    // where the object stands when the frame starts
+    float dz, dx;  // its step after inserting itself
+};
+
+struct FrameSet {
+    std::vector<CWorldObject> objects;
+    std::vector<Placement> placements;
+};
+
+FrameSet MakeFrame(size_t count)
 {
-    static std::vector<CWorldObject> objects = [] {
-        std::vector<CWorldObject> v(CRenderList::MAX_ENTRIES);
-        SRand(99);
-        for (CWorldObject& o : v) {
-            o.m_matWorld._43 = float(Rand() % 6000) - 3000.0f;
-            o.m_matWorld._41 = float(Rand() % 6000) - 3000.0f;
-        }
-        return v;
-    }();
-    return objects;
+    FrameSet s;
+    s.objects.resize(count);
+    SRand(99);
+    for (size_t i = 0; i < s.objects.size(); ++i) {
+        Placement p;
+        p.z = float(Rand() % 6000) - 3000.0f;
+        p.x = float(Rand() % 6000) - 3000.0f;
+        p.dz = float(Rand() % 17) - 8.0f;
+        p.dx = float(Rand() % 17) - 8.0f;
+        s.placements.push_back(p);
+    }
+    return s;
 }
 
-void InsertAll(CRenderList& list, std::vector<CWorldObject>& objects)
+FrameSet& Frame(size_t count)
+{
+    static FrameSet full = MakeFrame(CRenderList::MAX_ENTRIES);
+    static FrameSet world = MakeFrame(1000);
+    return count == full.objects.size() ? full : world;
+}
+
+void Place(FrameSet& s)
+{
+    for (size_t i = 0; i < s.objects.size(); ++i) {
+        s.objects[i].m_matWorld._43 = s.placements[i].z;
+        s.objects[i].m_matWorld._41 = s.placements[i].x;
+    }
+}
+
+// One frame's update: each object inserts itself, then takes its step.
+void InsertAll(CRenderList& list, FrameSet& s)
 {
     list.Reset();
-    for (CWorldObject& o : objects) list.Insert(&o);
+    for (size_t i = 0; i < s.objects.size(); ++i) {
+        CWorldObject& o = s.objects[i];
+        list.Insert(&o);
+        o.m_matWorld._43 += s.placements[i].dz;
+        o.m_matWorld._41 += s.placements[i].dx;
+    }
     benchmark::DoNotOptimize(list.GetHead());
 }
 
-// Far to near, equal depths left to right: the list's order.
+// Far to near, equal depths left to right.
 void SortAll(std::vector<CWorldObject>& objects, std::vector<CWorldObject*>& order)
 {
     for (size_t i = 0; i < objects.size(); ++i) order[i] = &objects[i];
@@ -56,27 +91,40 @@ double SortSeconds(std::vector<CWorldObject>& objects)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kRuns;
 }
 
-void BM_RenderList_Insert4999(benchmark::State& state)
+void InsertFrames(benchmark::State& state, size_t count)
 {
-    std::vector<CWorldObject>& objects = Objects();
+    FrameSet& s = Frame(count);
     static CRenderList list;
     double dSeconds = 0;
     for (auto _ : state) {
+        Place(s);
         const auto t0 = std::chrono::steady_clock::now();
-        InsertAll(list, objects);
+        InsertAll(list, s);
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["x_std_sort"] = dSeconds / double(state.iterations()) / SortSeconds(objects);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(objects.size()));
+    Place(s);
+    state.counters["x_std_sort"] = dSeconds / double(state.iterations()) / SortSeconds(s.objects);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(s.objects.size()));
+}
+void BM_RenderList_Insert4999(benchmark::State& state)
+{
+    InsertFrames(state, CRenderList::MAX_ENTRIES);
 }
 BENCHMARK(BM_RenderList_Insert4999)->Unit(benchmark::kMicrosecond);
 
+void BM_RenderList_Insert1000(benchmark::State& state)
+{
+    InsertFrames(state, 1000);
+}
+BENCHMARK(BM_RenderList_Insert1000)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderList_StdSortBaseline(benchmark::State& state)
 {
-    std::vector<CWorldObject>& objects = Objects();
-    std::vector<CWorldObject*> order(objects.size());
-    for (auto _ : state) SortAll(objects, order);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(objects.size()));
+    FrameSet& s = Frame(CRenderList::MAX_ENTRIES);
+    Place(s);
+    std::vector<CWorldObject*> order(s.objects.size());
+    for (auto _ : state) SortAll(s.objects, order);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(s.objects.size()));
 }
 BENCHMARK(BM_RenderList_StdSortBaseline)->Unit(benchmark::kMicrosecond);
 

@@ -3,7 +3,6 @@
 #include "shell/core/log.h"
 #include "world/objects/WorldObject.h"
 
-#include <cmath>
 #include <cstring>
 
 CRenderList* g_pRenderList = nullptr;
@@ -24,6 +23,12 @@ bool GoesBefore(float z, float x, const CWorldObject* b)
 
 }  // namespace
 
+template <class T> void CRenderList::InsertAt(std::array<T, NODE_COUNT>& order, int pos, T value) const
+{
+    std::memmove(&order[size_t(pos) + 1], &order[size_t(pos)], size_t(m_nCount - pos) * sizeof(T));
+    order[size_t(pos)] = value;
+}
+
 CRenderList::CRenderList()
 {
     Reset();
@@ -35,34 +40,17 @@ void CRenderList::Reset()
     m_nHead = 0;
     m_nCount = 0;
     m_bOverflowLogged = false;
-    m_bWalk = false;
 }
 
-int CRenderList::WalkFind(float z, float x, int* pTail) const
+int CRenderList::FindPlace(float z, float x) const
 {
-    int cur = m_nHead;
-    *pTail = -1;
-    for (int i = 0; i < m_nCount && cur >= 0; ++i) {
-        if (GoesBefore(z, x, m_Nodes[cur].m_pObject)) return cur;
-        *pTail = cur;
-        cur = m_Nodes[cur].m_sNext;
-    }
-    return -1;
-}
-
-int CRenderList::SearchFind(float z, float x, int* pTail, int* pPos) const
-{
-    int lo = 0, hi = m_nCount;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (GoesBefore(z, x, m_Nodes[m_Order[mid]].m_pObject))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    *pTail = m_Order[m_nCount - 1];
-    *pPos = lo;
-    return lo < m_nCount ? m_Order[lo] : -1;
+    // The walk from the head, reading each object's depth as it is now: an object may have moved
+    // since it was inserted, so no earlier answer can be reused. Walking the contiguous order
+    // array keeps the reads independent of each other, unlike the next links.
+    const CWorldObject* const* pObjects = m_OrderObjects.data();
+    int pos = 0;
+    while (pos < m_nCount && !GoesBefore(z, x, pObjects[pos])) ++pos;
+    return pos;
 }
 
 int CRenderList::Insert(CWorldObject* pObject)
@@ -81,34 +69,27 @@ int CRenderList::Insert(CWorldObject* pObject)
     node.m_sNext = -1;
     node.m_pObject = pObject;
 
-    const float z = pObject->m_matWorld._43, x = pObject->m_matWorld._41;
-    if (std::isnan(z) || std::isnan(x)) m_bWalk = true;
-    int pos = 0;
-    if (m_nCount > 0) {
-        int tail;
-        const int cur = m_bWalk ? WalkFind(z, x, &tail) : SearchFind(z, x, &tail, &pos);
-        if (cur < 0) {
-            // Nearest of all: after the tail.
-            m_Nodes[tail].m_sNext = int16_t(n);
-            node.m_sPrev = int16_t(tail);
-        } else if (cur == m_nHead) {
-            node.m_sNext = int16_t(cur);
-            m_Nodes[cur].m_sPrev = int16_t(n);
-            m_nHead = n;
-        } else {
-            int prev = m_Nodes[cur].m_sPrev;
-            node.m_sPrev = int16_t(prev);
-            node.m_sNext = int16_t(cur);
-            m_Nodes[prev].m_sNext = int16_t(n);
-            m_Nodes[cur].m_sPrev = int16_t(n);
-        }
-    } else {
+    const int pos = m_nCount > 0 ? FindPlace(pObject->m_matWorld._43, pObject->m_matWorld._41) : 0;
+    if (m_nCount == 0) {
         m_nHead = n;
+    } else if (pos == m_nCount) {
+        // Nearest of all: after the tail.
+        const int tail = m_OrderNodes[size_t(m_nCount - 1)];
+        m_Nodes[tail].m_sNext = int16_t(n);
+        node.m_sPrev = int16_t(tail);
+    } else {
+        const int cur = m_OrderNodes[size_t(pos)];
+        const int prev = m_Nodes[cur].m_sPrev;
+        node.m_sPrev = int16_t(prev);
+        node.m_sNext = int16_t(cur);
+        m_Nodes[cur].m_sPrev = int16_t(n);
+        if (cur == m_nHead)
+            m_nHead = n;
+        else
+            m_Nodes[prev].m_sNext = int16_t(n);
     }
-    if (!m_bWalk) {
-        std::memmove(&m_Order[size_t(pos) + 1], &m_Order[size_t(pos)], size_t(m_nCount - pos) * sizeof(m_Order[0]));
-        m_Order[size_t(pos)] = int16_t(n);
-    }
+    InsertAt(m_OrderNodes, pos, int16_t(n));
+    InsertAt(m_OrderObjects, pos, pObject);
     ++m_nCount;
     ++m_nNodeCount;
     return 1;

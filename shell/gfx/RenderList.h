@@ -3,10 +3,9 @@
 // the list keeps them sorted far to near so blended effects and overlaps come out right and the
 // hit test leaves the nearest object picked. One fixed block, no allocation.
 //
-// Insertion finds its place by binary search over the node indices kept in list order beside the
-// links: the walk's stopping rule is monotone along a list of ordinary depths, so the first node
-// it would stop at is found in log n steps. Once a NaN depth or x enters the list the rule is no
-// longer monotone, and the rest of the frame walks the list from the head.
+// Insertion walks the list from the far end and stops at the first object nearer than the new
+// one, reading every depth afresh: objects insert themselves and then move in the same update, so
+// the list need not be sorted by the depths of the moment.
 
 #include <array>
 #include <cstdint>
@@ -40,11 +39,10 @@ public:
     }
 
 private:
-    // The node before which the walk from the head stops for (z, x), or -1 past the tail; *pTail
-    // gets the last node it visited.
-    int WalkFind(float z, float x, int* pTail) const;
-    // The same answer by binary search over m_Order; *pPos gets the list position found.
-    int SearchFind(float z, float x, int* pTail, int* pPos) const;
+    // The list position (0 = head, m_nCount = past the tail) where the walk stops for (z, x).
+    int FindPlace(float z, float x) const;
+    // Opens place pos of an order array (its first m_nCount entries are used) for value.
+    template <class T> void InsertAt(std::array<T, NODE_COUNT>& order, int pos, T value) const;
 
     struct Node {
         int16_t m_sPrev;
@@ -56,9 +54,10 @@ private:
     int32_t m_nHead;
     int32_t m_nCount;
     bool m_bOverflowLogged;
-    bool m_bWalk;  // a NaN depth or x is in the list: m_Order is not kept
     std::array<Node, NODE_COUNT> m_Nodes;
-    std::array<int16_t, NODE_COUNT> m_Order;  // node indices far to near, while !m_bWalk
+    // The list order far to near, as node indices and as the nodes' objects.
+    std::array<int16_t, NODE_COUNT> m_OrderNodes;
+    std::array<CWorldObject*, NODE_COUNT> m_OrderObjects;
 };
 
 extern CRenderList* g_pRenderList;

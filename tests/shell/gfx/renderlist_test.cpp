@@ -191,6 +191,7 @@ TEST_F(RenderListTest, MatchesLinearWalkOnRandomFrames)
         int zSpread, xSpread;
         Extra z, x;
         int nanOneIn = 512;
+        int moveOneIn = 0;  // 0: nothing moves; else after an insertion one object in this many moves
     };
     std::vector<Frame> frames = {
         {1, 5100, 16, 4, PLAIN, PLAIN},       {2, 5100, 6000, 6000, PLAIN, PLAIN},
@@ -202,6 +203,13 @@ TEST_F(RenderListTest, MatchesLinearWalkOnRandomFrames)
     // Short frames where a NaN is often in the middle of the search's span.
     for (unsigned seed = 100; seed < 160; ++seed)
         frames.push_back({seed, 48, 4, 3, seed % 3 != 1 ? WITH_NAN : PLAIN, seed % 3 != 0 ? WITH_NAN : PLAIN, 12});
+    // Objects that move after they were inserted, as the world's do: the walk meets the depths of
+    // the moment, so the list is not sorted by them.
+    frames.push_back({20, 5100, 6000, 6000, PLAIN, PLAIN, 512, 1});
+    frames.push_back({21, 5100, 16, 4, PLAIN, PLAIN, 512, 3});
+    frames.push_back({22, 5100, 8, 8, SPECIAL, WITH_NAN, 256, 2});
+    for (unsigned seed = 200; seed < 260; ++seed)
+        frames.push_back({seed, 40, 6, 3, seed % 2 ? WITH_NAN : PLAIN, PLAIN, 16, 1 + int(seed % 3)});
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.seed);
         SRand(f.seed);
@@ -226,9 +234,35 @@ TEST_F(RenderListTest, MatchesLinearWalkOnRandomFrames)
                 ++at;
             }
             reference.insert(reference.begin() + std::ptrdiff_t(at), i);
+            if (f.moveOneIn) {
+                // The new object takes its step; now and then an earlier one jumps anywhere.
+                o->m_matWorld._43 += float(Rand() % 5) - 2.0f;
+                for (int k = 0; k <= i; ++k)
+                    if (Rand() % (f.moveOneIn * 64) == 0) {
+                        CWorldObject* m = objects[size_t(k)].get();
+                        m->m_matWorld._43 = value(f.zSpread, f.z, f.nanOneIn);
+                        m->m_matWorld._41 = value(f.xSpread, f.x, f.nanOneIn);
+                    }
+            }
         }
         EXPECT_EQ(Walk(), reference);
     }
+}
+
+// Objects that move after their insertion: each insertion walks the depths as they are then.
+TEST_F(RenderListTest, MovedObjectsMeetTheWalkAtTheirNewDepth)
+{
+    // A..E at z 10, 5, 4, 2, 8: A E B C D. E moves to 1, so the walk now reads A 10, E 1, ...;
+    // F at z 3 stops at E, the first object nearer than itself.
+    CWorldObject* pE = nullptr;
+    for (float z : {10.0f, 5.0f, 4.0f, 2.0f, 8.0f}) {
+        pE = Make(z, 0);
+        ASSERT_EQ(list->Insert(pE), 1);
+    }
+    EXPECT_EQ(Walk(), (std::vector<int>{0, 4, 1, 2, 3}));
+    pE->m_matWorld._43 = 1;
+    ASSERT_EQ(list->Insert(Make(3, 0)), 1);
+    EXPECT_EQ(Walk(), (std::vector<int>{0, 5, 4, 1, 2, 3}));
 }
 
 // A NaN in the list makes the walk's stopping rule skip it: later objects land as the walk puts
