@@ -25,11 +25,7 @@ public:
         if (g_pMessageBox) g_pMessageBox->Show(nType, pszTitle, pszText, byId1, byId2);
     }
     BOOL OwnPlayerExists() override { return g_pMyPlayer ? 1 : 0; }
-    void SetConnectStage(int nStage, int nStep) override
-    {
-        g_nConnectStage = nStage;
-        g_nConnectStep = nStep;
-    }
+    void SetConnectStage(int nStage, int nStep) override { ::SetConnectStage(nStage, nStep); }
     void PostWindowMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override
     {
         if (HWND hWnd = g_hWnd) PostMessage(hWnd, nMsg, wParam, lParam);

@@ -189,8 +189,7 @@ int InitApplication(HWND hWnd, const char* pszCommandLine, int nCmdShow)
         g_pNetClient->Connect(g_pConfig->m_szLoginServerAddress, g_pConfig->m_nLoginServerPort);
         DevTrace("connect");
     }
-    g_nConnectStage = 0;
-    g_nConnectStep = 3;
+    SetConnectStage(0, 3);
 
     Create(g_pEffectBank, "g_pEffectBank");
     Create(g_pSkillEffectList, "g_pSkillEffectList");

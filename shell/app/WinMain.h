@@ -17,6 +17,11 @@ constexpr UINT WM_RECONNECT_REQUEST = 3024;
 constexpr uintptr_t REFOCUS_TIMER_ID = 1133;
 constexpr UINT REFOCUS_DELAY_MS = 500;
 constexpr int RECONNECT_LIMIT = 5;
+// A failed connect to the world or game server is tried again a few times, spaced so that the
+// server has a moment and the box stays up for the player to answer.
+constexpr int CONNECT_RETRY_LIMIT = 3;
+constexpr UINT CONNECT_RETRY_DELAY_MS = 3000;
+constexpr uintptr_t CONNECT_RETRY_TIMER_ID = 3024;
 constexpr DWORD FPS_WINDOW_MS = 1000;
 
 // Exit code: 0 when start-up fails, else WM_QUIT's wParam.
@@ -50,3 +55,5 @@ struct RECONNECTPLAN {
 RECONNECTPLAN PlanReconnect(int nStage, int nStep, int nReconnectCount, const CConfig* pConfig);
 // Handler of window message 3024.
 int Reconnect();
+// Timer callback of a spaced stage 1 or 2 retry: connects as the stage and step now ask.
+void ConnectRetryTimerProc(HWND hWnd, UINT nMsg, uintptr_t nTimerId, DWORD dwTime);

@@ -171,6 +171,36 @@ RECONNECTPLAN PlanReconnect(int nStage, int nStep, int nReconnectCount, const CC
     return plan;
 }
 
+namespace {
+
+void ShowReconnectBox(const RECONNECTPLAN& plan)
+{
+    if (g_pMessageBox) g_pMessageBox->Show(1, MessageLine(plan.nTitleLine), MessageLine(plan.nTextLine), 0, 0);
+}
+
+// A world or game server hop whose connect failed: the box once, then a few spaced retries. When
+// none is left the request is over, so its notice goes and the box's OK acts again.
+void RetryHop(const RECONNECTPLAN& plan)
+{
+    const bool bFirstFailure = g_nConnectRetryCount == 0;
+    if (bFirstFailure) ShowReconnectBox(plan);
+    if (plan.pszAddress && g_nConnectRetryCount < CONNECT_RETRY_LIMIT) {
+        ++g_nConnectRetryCount;
+        SetTimer(g_hWnd, CONNECT_RETRY_TIMER_ID, CONNECT_RETRY_DELAY_MS, ConnectRetryTimerProc);
+    } else {
+        if (plan.pszAddress)
+            WriteLog(g_pGraphics, 1, "reconnect: gave up after %d retries\n", g_nConnectRetryCount);
+        else
+            WriteLog(g_pGraphics, 1, "reconnect: no server entry for group %d server %d\n",
+                     g_pConfig ? g_pConfig->m_bySelectedGroup : -1, g_pConfig ? g_pConfig->m_bySelectedServer : -1);
+        if (g_pConfig) g_pConfig->ClearNotice();
+        if (!bFirstFailure && g_pMessageBox && !g_pMessageBox->m_bVisible) ShowReconnectBox(plan);
+    }
+    if (plan.bClearCharSelectWait && g_pCharSelectScene) g_pCharSelectScene->m_bWaiting = 0;
+}
+
+}  // namespace
+
 int Reconnect()
 {
     const RECONNECTPLAN plan = PlanReconnect(g_nConnectStage, g_nConnectStep, g_nReconnectCount, g_pConfig);
@@ -178,15 +208,20 @@ int Reconnect()
         PostMessage(g_hWnd, WM_DESTROY, 0, 0);
         return plan.nResult;
     }
-    if (plan.pszAddress) {
-        if (g_pNetClient) g_pNetClient->Connect(plan.pszAddress, plan.nPort);
-    } else if (plan.nTitleLine >= 0) {
-        WriteLog(g_pGraphics, 1, "reconnect: no server entry for group %d server %d\n",
-                 g_pConfig ? g_pConfig->m_bySelectedGroup : -1, g_pConfig ? g_pConfig->m_bySelectedServer : -1);
+    if (plan.nTitleLine >= 0) {
+        RetryHop(plan);
+        return plan.nResult;
     }
+    if (plan.pszAddress && g_pNetClient) g_pNetClient->Connect(plan.pszAddress, plan.nPort);
     if (plan.bCountAttempt) ++g_nReconnectCount;
-    if (plan.nTitleLine >= 0 && g_pMessageBox)
-        g_pMessageBox->Show(1, MessageLine(plan.nTitleLine), MessageLine(plan.nTextLine), 0, 0);
-    if (plan.bClearCharSelectWait && g_pCharSelectScene) g_pCharSelectScene->m_bWaiting = 0;
     return plan.nResult;
+}
+
+void ConnectRetryTimerProc(HWND hWnd, UINT, uintptr_t nTimerId, DWORD)
+{
+    KillTimer(hWnd, nTimerId);
+    // A new hop since the retry was set up has its own connect (its stage cleared the count).
+    if (g_nConnectRetryCount == 0) return;
+    const RECONNECTPLAN plan = PlanReconnect(g_nConnectStage, g_nConnectStep, g_nReconnectCount, g_pConfig);
+    if (plan.nTitleLine >= 0 && plan.pszAddress && g_pNetClient) g_pNetClient->Connect(plan.pszAddress, plan.nPort);
 }

@@ -596,8 +596,7 @@ void CLoginScene::ConnectSelectedServer(int nNoticeLine)
     SetNoticeLine(nNoticeLine);
     g_pAccountInfo->m_nServerIndex = SelectedEntry();
     SendMigrationRequestMsg(g_pAccountInfo->m_dwLoginTicket, 2, 1, 1, 0, 0);
-    g_nConnectStage = 1;
-    g_nConnectStep = 0;
+    SetConnectStage(1, 0);
 }
 
 // ---- input ------------------------------------------------------------------------------------

@@ -6,8 +6,12 @@
 #include "shell/config/messagetable.h"
 #include "shell/hud/MessageBox.h"
 #include "shell/scenes/CharSelectScene.h"
+#include "shell/scenes/LoginScene.h"
+#include "tests/net/loopback.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -153,4 +157,81 @@ TEST_F(ReconnectTest, StageThreeGivesUpOnTheSixthFailureByDestroyingTheWindow)
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         bDestroy = bDestroy || (msg.message == WM_DESTROY && msg.hwnd == m_hWnd);
     EXPECT_TRUE(bDestroy);
+}
+
+// A world or game server that refuses every connect: a few attempts, each after the pause, then
+// the box stays with its request over, and Enter closes it on the log-in screen.
+TEST_F(ReconnectTest, RefusedHopsAreRetriedAFewTimesSpacedThenTheBoxStays)
+{
+    struct HOP {
+        const char* pszName;
+        int nStage, nStep, nScene;
+    };
+    const HOP kHops[] = {{"world server hop", 1, 0, SCENE_LOGIN}, {"game server hop", 2, 1, SCENE_CHAR_SELECT}};
+    InitMessageTable();
+    int nClosedPort = 0;
+    {
+        CLoopbackPeer peer;  // bound, then closed: nothing listens there afterwards
+        nClosedPort = peer.Port();
+    }
+    for (const HOP& hop : kHops) {
+        SCOPED_TRACE(hop.pszName);
+        g_pConfig = new CConfig;
+        FillConfig(*g_pConfig);
+        std::strcpy(g_pConfig->m_szLoginServerAddress, "127.0.0.1");
+        FillServer(*g_pConfig, 0, "127.0.0.1");
+        g_pConfig->m_nLoginServerPort = nClosedPort;
+        g_pConfig->m_nWorldServerPort = nClosedPort;
+        g_pConfig->SetNotice("...");
+        g_pMessageBox = new CMessageBox;
+        DT_CGameClient client;
+        g_pNetClient = &client;
+        client.Start(m_hWnd);
+        ChangeScene(hop.nScene);
+        if (g_pCharSelectScene) g_pCharSelectScene->m_bWaiting = 1;
+        SetTestClock(100000);
+        SetConnectStage(hop.nStage, hop.nStep);
+        ASSERT_EQ(client.Connect("127.0.0.1", nClosedPort), 1);
+
+        // The test clock moves only while no attempt is on its way, however slow the machine is.
+        std::vector<DWORD> failures;
+        const auto pump = [&] {
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_RECONNECT_REQUEST) failures.push_back(GetTickCount());
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        };
+        const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (GetTickCount() - 100000 < 8 * CONNECT_RETRY_DELAY_MS && std::chrono::steady_clock::now() < realEnd) {
+            pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (client.GetSocket() == INVALID_SOCKET) AdvanceTestClock(100);
+        }
+        pump();
+        ASSERT_EQ(failures.size(), size_t(1 + CONNECT_RETRY_LIMIT));
+        for (size_t i = 1; i < failures.size(); ++i) {
+            EXPECT_GE(failures[i] - failures[i - 1], CONNECT_RETRY_DELAY_MS) << i;
+            EXPECT_LE(failures[i] - failures[i - 1], CONNECT_RETRY_DELAY_MS + 300) << i;
+        }
+        EXPECT_EQ(g_pMessageBox->m_bVisible, 1);
+        EXPECT_STREQ(g_pMessageBox->m_szText, MessageLine(hop.nStage == 1 ? 155 : 154));
+        EXPECT_FALSE(g_pConfig->HasNotice());
+        if (g_pCharSelectScene) {
+            EXPECT_EQ(g_pCharSelectScene->m_bWaiting, 0);
+        }
+        if (g_pLoginScene) {
+            SendMessage(m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+            EXPECT_EQ(g_pMessageBox->m_bVisible, 0);
+        }
+        client.Close();
+        g_pNetClient = nullptr;
+        ChangeScene(-1);
+        delete g_pMessageBox;
+        g_pMessageBox = nullptr;
+        delete g_pConfig;
+        g_pConfig = nullptr;
+        ClearTestClock();
+    }
 }
