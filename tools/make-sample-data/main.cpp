@@ -9,6 +9,7 @@
 #include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
 #include "tools/writers/login_pictures.h"
+#include "tools/writers/map_sample.h"
 #include "tools/writers/scn_writer.h"
 #include "tools/writers/sound_tbl.h"
 
@@ -51,6 +52,7 @@ constexpr SAMPLEPART kParts[] = {
     {"sounds", WriteSampleSounds},
     {"scene models", scnfile::WriteSampleSceneModels},
     {"log-in screen pictures", WriteLoginScreenSample},
+    {"sample map", mapfiles::WriteSampleMap},
 };
 
 }  // namespace

@@ -166,6 +166,8 @@ public:
     int LoadItemInfo();
     void BuildArmourSets();
     void Release();
+    // Ground items come with their own work; a map change empties them.
+    void ClearLandItems() {}
 
     int GetRecordCount(int category) const;
     // The record body of any category, or null when category or index is out of range.

@@ -1,16 +1,36 @@
 #pragma once
-// The own player, made from the server's character data. Only the state flags the frame reads
-// exist yet; the character comes with the player's own work.
+// The own player, made from the server's character data. Only the state the frame and the map
+// change touch exists yet; the character comes with the player's own work.
 
 #include "platform/wintypes.h"
+#include "world/map/StepList.h"
 
 constexpr DWORD STATE_PK_MODE = 8;
 
 class CMyPlayer {
 public:
-    CMyPlayer() = default;
+    CMyPlayer() { m_StepList.Create(PLAYER_STEP_CAPACITY); }
+
+    void SetPosition(float fX, float fHeight, float fZ)
+    {
+        m_fX = fX;
+        m_fHeight = fHeight;
+        m_fZ = fZ;
+    }
+    void SetCell(int nX, int nY)
+    {
+        m_nTileX = nX;
+        m_nTileY = nY;
+    }
+    void SetTilePosition(int nX, int nY) { SetCell(nX, nY); }
+    void EndAction() {}
 
     DWORD m_dwState = 0;
+    float m_fX = 0, m_fHeight = 0, m_fZ = 0;
+    int m_nTileX = 0;
+    int m_nTileY = 0;
+    int m_bFreeStep = 0;
+    CStepList m_StepList;
 };
 
 extern CMyPlayer* g_pMyPlayer;
