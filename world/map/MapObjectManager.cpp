@@ -53,27 +53,39 @@ void CMapPointLight::Setup(int nSector, int nIndex)
     m_sLight = int16_t(nIndex);
 }
 
+namespace {
+
+// The placement and model of a static or animated object; false when the sector or index leads
+// nowhere.
+template <class Object, class Placements, class Models>
+bool SetupModelObject(Object& object, int nSector, int nIndex, Placements MapSector::*pPlacements, const Models& models,
+                      std::vector<std::vector<MapLightRef>> MapSector::*pRefs)
+{
+    MapSector* pSector = g_pMapObjectManager ? g_pMapObjectManager->GetSector(nSector) : nullptr;
+    if (!pSector || nIndex < 0 || size_t(nIndex) >= (pSector->*pPlacements).size()) return false;
+    PlaceObject(object, nSector, nIndex, &(pSector->*pPlacements)[size_t(nIndex)]);
+    object.m_pModel = object.m_pPlacement->m_bModel < models.size() ? &models[object.m_pPlacement->m_bModel] : nullptr;
+    object.m_Lights = LightList((pSector->*pRefs)[size_t(nIndex)]);
+    return true;
+}
+
+}  // namespace
+
 void CStaticMapObject::Setup(int nSector, int nIndex)
 {
     if (!g_pMapObjectManager) return;
-    MapSector* pSector = g_pMapObjectManager->GetSector(nSector);
-    if (!pSector || nIndex < 0 || size_t(nIndex) >= pSector->m_StaticPlacements.size()) return;
-    PlaceObject(*this, nSector, nIndex, &pSector->m_StaticPlacements[size_t(nIndex)]);
-    const auto& models = g_pMapObjectManager->m_StaticModels;
-    m_pModel = m_pPlacement->m_bModel < models.size() ? &models[m_pPlacement->m_bModel] : nullptr;
-    m_Lights = LightList(pSector->m_StaticLightRefs[size_t(nIndex)]);
+    SetupModelObject(*this, nSector, nIndex, &MapSector::m_StaticPlacements, g_pMapObjectManager->m_StaticModels,
+                     &MapSector::m_StaticLightRefs);
 }
 
 void CAnimatedMapObject::Setup(int nSector, int nIndex)
 {
-    if (!g_pMapObjectManager) return;
-    MapSector* pSector = g_pMapObjectManager->GetSector(nSector);
-    if (!pSector || nIndex < 0 || size_t(nIndex) >= pSector->m_AnimatedPlacements.size()) return;
-    PlaceObject(*this, nSector, nIndex, &pSector->m_AnimatedPlacements[size_t(nIndex)]);
-    const auto& models = g_pMapObjectManager->m_AnimatedModels;
-    m_pModel = m_pPlacement->m_bModel < models.size() ? &models[m_pPlacement->m_bModel] : nullptr;
+    if (!g_pMapObjectManager ||
+        !SetupModelObject(*this, nSector, nIndex, &MapSector::m_AnimatedPlacements,
+                          g_pMapObjectManager->m_AnimatedModels, &MapSector::m_AnimatedLightRefs))
+        return;
+    // A placement without frames never divides its period.
     m_dwFrameTime = m_pPlacement->m_bFrameCount ? m_pPlacement->m_dwPeriod / m_pPlacement->m_bFrameCount : 0;
-    m_Lights = LightList(pSector->m_AnimatedLightRefs[size_t(nIndex)]);
 }
 
 CEffectMapObject::CEffectMapObject() : CWorldObject(OT_MAP_OBJECT) {}

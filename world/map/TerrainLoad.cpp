@@ -180,17 +180,35 @@ const char* CTerrain::LoadTileTextures(MapLoad& m, CByteReader& r)
     return nullptr;
 }
 
-const char* CTerrain::LoadStaticModels(MapLoad& m, CByteReader& r)
+namespace {
+
+// A model table of the pack: i32 count, then per model its name, box and texture size, the
+// geometry and flags of its kind (body), and the texture's run data.
+template <class Def, class Body>
+const char* ReadModels(CByteReader& r, std::vector<Def>& models, std::vector<PendingTexture>& textures, Body body)
 {
     const int32_t nCount = r.I32();
-    if (!r.Ok() || nCount < 0) return "static model count";
+    if (!r.Ok() || nCount < 0) return "model count";
     for (int32_t i = 0; i < nCount; ++i) {
-        StaticModelDef def{};
+        Def def{};
         PendingTexture tex;
         int32_t nWords = 0;
         r.FixedString(def.m_szName, MODEL_NAME_SIZE);
         ReadPackBox(r, def.m_Box);
         if (const char* f = ReadTextureSize(r, tex, &nWords)) return f;
+        if (const char* f = body(def)) return f;
+        if (!r.ReadArray(nWords, tex.words)) return "model texture";
+        models.push_back(std::move(def));
+        textures.push_back(std::move(tex));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* CTerrain::LoadStaticModels(MapLoad& m, CByteReader& r)
+{
+    return ReadModels(r, m.staticModels, m.staticTextures, [&r](StaticModelDef& def) -> const char* {
         if (!r.ReadArray(r.I32(), def.m_Vertices)) return "static model vertices";
         if (!r.ReadArray(r.I32(), def.m_Indices)) return "static model indices";
         if (const char* f = CheckIndices(def.m_Indices, def.m_Vertices.size())) return f;
@@ -199,24 +217,13 @@ const char* CTerrain::LoadStaticModels(MapLoad& m, CByteReader& r)
         r.Skip(4);
         def.m_bPickMode = r.U8();
         def.m_wKey = r.U16();
-        if (!r.ReadArray(nWords, tex.words)) return "static model texture";
-        m.staticModels.push_back(std::move(def));
-        m.staticTextures.push_back(std::move(tex));
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 const char* CTerrain::LoadAnimatedModels(MapLoad& m, CByteReader& r)
 {
-    const int32_t nCount = r.I32();
-    if (!r.Ok() || nCount < 0) return "animated model count";
-    for (int32_t i = 0; i < nCount; ++i) {
-        AnimatedModelDef def{};
-        PendingTexture tex;
-        int32_t nWords = 0;
-        r.FixedString(def.m_szName, MODEL_NAME_SIZE);
-        ReadPackBox(r, def.m_Box);
-        if (const char* f = ReadTextureSize(r, tex, &nWords)) return f;
+    return ReadModels(r, m.animatedModels, m.animatedTextures, [&r](AnimatedModelDef& def) -> const char* {
         def.m_bFrameCount = r.U8();
         const int32_t nFrameVertices = r.I32();
         if (!r.Ok() || nFrameVertices < 0) return "animated model vertices";
@@ -229,11 +236,8 @@ const char* CTerrain::LoadAnimatedModels(MapLoad& m, CByteReader& r)
         def.m_bPick = r.U8();
         r.Skip(5);
         def.m_wKey = r.U16();
-        if (!r.ReadArray(nWords, tex.words)) return "animated model texture";
-        m.animatedModels.push_back(std::move(def));
-        m.animatedTextures.push_back(std::move(tex));
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 const char* CTerrain::LoadStaticBounds(MapLoad& m, CByteReader& r)
