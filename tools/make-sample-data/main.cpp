@@ -4,6 +4,7 @@
 //   quelmar_make_sample_data <directory>
 
 #include "tools/writers/config_sample.h"
+#include "tools/writers/damage_images.h"
 #include "tools/writers/dat_writer.h"
 #include "tools/writers/hud_images.h"
 #include "tools/writers/ico_writer.h"
@@ -53,6 +54,7 @@ constexpr SAMPLEPART kParts[] = {
     {"scene models", scnfile::WriteSampleSceneModels},
     {"log-in screen pictures", WriteLoginScreenSample},
     {"sample map", mapfiles::WriteSampleMap},
+    {"damage-number pictures", WriteDamageImages},
 };
 
 }  // namespace
