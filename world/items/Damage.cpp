@@ -124,6 +124,7 @@ void CDamageManager::BeginRender()
     MatrixLookAt(&matView, &g_pCamera->m_vEye, &g_pCamera->m_vTarget, &g_pCamera->m_vUp);
     MatrixMultiply(&m_matViewProjection, &matView, &g_pCamera->m_matProjection);
     if (!pDevice) return;
+    m_bStateValid = false;
     pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
     g_pCamera->ApplyPreset(pDevice, 1);
     // The glyph quads are given in view space.
@@ -140,6 +141,7 @@ void CDamageManager::EndRender()
 {
     IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->GetDevice() : nullptr;
     if (!pDevice) return;
+    m_bStateValid = false;
     g_pGraphics->EndAlphaBlend();
     pDevice->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR);
     pDevice->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR);
@@ -266,13 +268,20 @@ void CDamageManager::DrawQuad(float fLeft, float fTop, float fWidth, float fHeig
         m_Quad[i].u = aCorners[i][2];
         m_Quad[i].v = aCorners[i][3];
     }
-    D3DMATERIAL7 material{};
-    const float r = float((dwColor >> 16) & 0xFF) / 255.0f, g = float((dwColor >> 8) & 0xFF) / 255.0f,
-                b = float(dwColor & 0xFF) / 255.0f;
-    material.dcvDiffuse = {r, g, b, 1.0f};
-    material.dcvAmbient = {r, g, b, 1.0f};
-    pDevice->SetMaterial(&material);
-    pDevice->SetTexture(0, pTexture);
-    g_pGraphics->BeginAlphaBlend(D3DBLEND_SRCALPHA, dwDestBlend, DWORD(std::clamp(nAlpha, 0, 255)) << 24);
+    // The glyphs of one number share colour, texture and blending: those are set when they change.
+    const DrawState state{pTexture, dwColor, dwDestBlend, DWORD(std::clamp(nAlpha, 0, 255)) << 24};
+    if (!m_bStateValid || state.dwColor != m_LastState.dwColor) {
+        D3DMATERIAL7 material{};
+        const float r = float((dwColor >> 16) & 0xFF) / 255.0f, g = float((dwColor >> 8) & 0xFF) / 255.0f,
+                    b = float(dwColor & 0xFF) / 255.0f;
+        material.dcvDiffuse = {r, g, b, 1.0f};
+        material.dcvAmbient = {r, g, b, 1.0f};
+        pDevice->SetMaterial(&material);
+    }
+    if (!m_bStateValid || state.pTexture != m_LastState.pTexture) pDevice->SetTexture(0, pTexture);
+    if (!m_bStateValid || state.dwDestBlend != m_LastState.dwDestBlend || state.dwFactor != m_LastState.dwFactor)
+        g_pGraphics->BeginAlphaBlend(D3DBLEND_SRCALPHA, dwDestBlend, state.dwFactor);
+    m_LastState = state;
+    m_bStateValid = true;
     pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, m_Quad, 4, s_QuadIndices, 6, 0);
 }

@@ -82,12 +82,21 @@ private:
     void DrawQuad(float fLeft, float fTop, float fWidth, float fHeight, float u0, float v0, float u1, float v1,
                   IDirectDrawSurface7* pTexture, uint32_t dwColor, DWORD dwDestBlend, int nAlpha);
 
+    struct DrawState {
+        IDirectDrawSurface7* pTexture;
+        uint32_t dwColor;
+        DWORD dwDestBlend;
+        DWORD dwFactor;
+    };
+
     std::vector<CDamage> m_Damages;
     QuadVertex m_Quad[4];
     static const WORD s_QuadIndices[6];
     IDirectDrawSurface7* m_apTextures[4];  // digits, glyphs, burst 0, burst 1
     D3DLIGHT7 m_Light;
     D3DMATRIX m_matViewProjection;
+    DrawState m_LastState{};  // what the device was last given between BeginRender and EndRender
+    bool m_bStateValid = false;
 };
 
 extern CDamageManager* g_pDamageManager;
