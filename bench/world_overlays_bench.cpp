@@ -1,12 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/cp949.h"
+#include "bench/bench_display.h"
 #include "platform/random.h"
-#include "platform/window.h"
 #include "shell/config/config.h"
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Camera.h"
-#include "shell/gfx/Graphics.h"
 #include "tools/writers/damage_images.h"
 #include "world/items/Damage.h"
 #include "world/items/ItemTable.h"
@@ -14,9 +12,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include <unistd.h>
 
 // The world's overlays at full load on the real device: 200 damage numbers in one frame (read
 // against clearing the back buffer the same number of frames, counter "x_clear") and 500 speech
@@ -25,30 +25,18 @@
 
 namespace {
 
-LRESULT OverlayBenchProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hWnd, nMsg, wParam, lParam);
-}
-
 // Start-up's device, camera, device state and item fonts on a hidden window, the damage pictures
 // written to a scratch folder.
 class COverlayRig {
 public:
     COverlayRig()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         m_dir = std::filesystem::temp_directory_path() / ("quelmar-overlay-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dir);
         std::filesystem::current_path(m_dir);
         WriteDamageImages(".");
-        WNDCLASSEX wc{sizeof(WNDCLASSEX), 0, OverlayBenchProc, "QuelmarOverlayBench", nullptr};
-        RegisterClassEx(&wc);
-        m_hWnd = CreateWindowEx(0, "QuelmarOverlayBench", "", WS_POPUP, 0, 0, 1024, 768, nullptr, 0, nullptr);
-        if (!m_hWnd) return;
-        g_pGraphics = new CGraphics(1024, 768, 16, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER);
-        g_pGraphics->m_hWnd = m_hWnd;
-        if (!g_pGraphics->CreateDirectDraw() || !g_pGraphics->CreateSurfaces() || !g_pGraphics->GetDevice()) return;
-        g_pGraphics->SetFont(Cp949("굴림").c_str(), -12, 0, 0);
+        m_pDisplay = std::make_unique<CBenchDisplay>("QuelmarOverlayBench");
+        if (!m_pDisplay->Ok()) return;
         m_config.m_nFontCount = 2;
         std::snprintf(m_config.m_aFonts[1].szFace, sizeof m_config.m_aFonts[1].szFace, "%s", Cp949("굴림").c_str());
         m_config.m_aFonts[1].nHeight = 14;
@@ -69,9 +57,7 @@ public:
         delete g_pItemTable;
         g_pItemTable = nullptr;
         g_pConfig = nullptr;
-        delete g_pGraphics;
-        g_pGraphics = nullptr;
-        if (m_hWnd) DestroyWindow(m_hWnd);
+        m_pDisplay.reset();
         std::error_code ec;
         std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
         std::filesystem::remove_all(m_dir, ec);
@@ -128,7 +114,7 @@ public:
 
 private:
     std::filesystem::path m_dir;
-    HWND m_hWnd = nullptr;
+    std::unique_ptr<CBenchDisplay> m_pDisplay;
     CConfig m_config;
     bool m_bOk = false;
 };
