@@ -4,6 +4,7 @@
 #include "shell/core/log.h"
 #include "shell/gfx/Camera.h"
 #include "shell/gfx/Graphics.h"
+#include "world/map/Terrain.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/WorldObject.h"
 
@@ -15,7 +16,6 @@ CSceneLighting* g_pSceneLighting = nullptr;
 
 namespace {
 
-constexpr float TILE_SIZE = 60.0f;
 constexpr float AROUND_PLAYER_FALLBACK = 0.4f;  // objects away from the player under preset 5
 
 // kind, colour, height offset, far colour, outer radius, inner radius
@@ -63,7 +63,11 @@ bool ValidRecord(int nPreset)
 
 TerrainLightView VisibleTerrainLight()
 {
-    return {};
+    CTerrain* t = g_pTerrain;
+    if (!t || t->m_VertexLight.empty() || t->m_BaseLight.size() != t->m_VertexLight.size()) return {};
+    const TerrainWindow w = t->GetVisibleVertexWindow();
+    return {t->m_VertexLight.data(), t->m_BaseLight.data(), t->m_nVertexRow,
+            w.left, w.top, w.right - 1, w.bottom - 1};
 }
 
 CSceneLighting::CSceneLighting()
@@ -233,20 +237,21 @@ void CSceneLighting::LightTerrain(const TerrainLightView& view, float fCentreX, 
         Set3(afFlat, DirectionalColor());
     }
     for (int i = view.nTop; i <= view.nBottom; ++i) {
-        const float z = -TILE_SIZE * float(i);
+        const float z = -float(TILE_SIZE) * float(i);
         for (int u = view.nLeft; u <= view.nRight; ++u) {
             const size_t nIndex = size_t(i) * size_t(view.nRowLength) + size_t(u);
-            float* pOut = view.pLight + nIndex * 3;
             const float s = view.pShade[nIndex];
+            float afOut[3];
             if (bAround) {
-                const float dx = TILE_SIZE * float(u) - fCentreX, dz = z - fCentreZ;
-                AroundPlayerAt(std::sqrt(dx * dx + dz * dz), afNear, afFar, pOut);
-                for (int c = 0; c < 3; ++c) pOut[c] *= s;
+                const float dx = float(TILE_SIZE) * float(u) - fCentreX, dz = z - fCentreZ;
+                AroundPlayerAt(std::sqrt(dx * dx + dz * dz), afNear, afFar, afOut);
+                for (float& c : afOut) c *= s;
             } else {
                 // A darkening paints its colour as it is, without the shade.
-                for (int c = 0; c < 3; ++c) pOut[c] = m_bDarkening ? afFlat[c] : s * afFlat[c];
+                for (int c = 0; c < 3; ++c) afOut[c] = m_bDarkening ? afFlat[c] : s * afFlat[c];
             }
-            Clamp3(pOut);
+            Clamp3(afOut);
+            view.pLight[nIndex] = VertexLight{afOut[0], afOut[1], afOut[2]};
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct NearbyLight;
+struct VertexLight;
 
 constexpr int LIGHT_PRESET_COUNT = 6;
 constexpr int LIGHT_RECORD_COUNT = 9;  // the presets, then the work records 6, 7 and 8
@@ -32,10 +33,10 @@ struct SceneLight {
     float fInnerRadius;
 };
 
-// The terrain's vertices as the scene lighting colours them: RGB triples and shade factors, both
+// The terrain's vertices as the scene lighting colours them: light and shade factor, both
 // row-major with nRowLength vertices a row; the rectangle's columns and rows are inclusive.
 struct TerrainLightView {
-    float* pLight = nullptr;
+    VertexLight* pLight = nullptr;
     const float* pShade = nullptr;
     int nRowLength = 0;
     int nLeft = 0, nTop = 0, nRight = -1, nBottom = -1;

@@ -21,7 +21,7 @@ float Clamp01(float v)
 // A tile index from a world coordinate; far-off or broken coordinates land just outside the map.
 int TileIndex(float v)
 {
-    const float t = std::trunc(v / LIGHT_TILE_SIZE);
+    const float t = std::trunc(v / float(TILE_SIZE));
     return t > -1e6f && t < 1e6f ? int(t) : -1;
 }
 
@@ -60,7 +60,8 @@ const LightTemplate* CLightTemplateTable::Get(uint8_t byIndex) const
 
 VertexLightGrid TerrainVertexLight()
 {
-    return {};
+    if (!g_pTerrain || g_pTerrain->m_VertexLight.empty()) return {};
+    return {g_pTerrain->m_VertexLight.data(), g_pTerrain->m_nWidth, g_pTerrain->m_nHeight};
 }
 
 CDynamicLight::CDynamicLight()
@@ -121,11 +122,13 @@ int CDynamicLight::ApplyToTerrain(const VertexLightGrid& grid, DWORD dwNow)
     // reaches them as far as its radius does on the other sides.
     for (int j = m_nTop; j <= m_nBottom; ++j) {
         for (int i = m_nLeft; i <= m_nRight; ++i) {
-            const float d = HorizontalDistance(m_fX, m_fZ, LIGHT_TILE_SIZE * i, -LIGHT_TILE_SIZE * j);
+            const float d = HorizontalDistance(m_fX, m_fZ, float(TILE_SIZE) * i, -float(TILE_SIZE) * j);
             if (d > r) continue;
-            float* v = grid.pLight + (size_t(j) * nRow + i) * 3;
+            VertexLight& v = grid.pLight[size_t(j) * nRow + i];
             const float f = (r - d) / r;
-            for (int c = 0; c < 3; ++c) v[c] = Clamp01(v[c] + f * m_fColor[c]);
+            v.r = Clamp01(v.r + f * m_fColor[0]);
+            v.g = Clamp01(v.g + f * m_fColor[1]);
+            v.b = Clamp01(v.b + f * m_fColor[2]);
         }
     }
     return m_bEnabled;

@@ -3,6 +3,7 @@
 // the dynamic lights that effects add, move, recolour, grow and switch off by a 16-bit key. Both
 // brighten the terrain's vertex light and lend one of an object's two light slots. Main thread.
 
+#include "world/map/Terrain.h"
 #include "world/objects/WorldObject.h"
 
 #include "platform/wintypes.h"
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-constexpr float LIGHT_TILE_SIZE = 60.0f;
 constexpr DWORD LIGHT_DEFAULT_PERIOD = 100;  // a template period of 0
 constexpr uint16_t LIGHT_KEY_LAST = 0xFFFD;  // keys run 0..0xFFFD, then 0 again
 constexpr uint16_t LIGHT_KEY_NONE = 0xFFFF;
@@ -38,15 +38,15 @@ public:
     int Load(const char* pszFile);
     // The template at an index; null past the table (map files name templates by a byte).
     const LightTemplate* Get(uint8_t byIndex) const;
-    size_t Count() const { return m_Templates.size(); }
+    size_t GetCount() const { return m_Templates.size(); }
 
     std::vector<LightTemplate> m_Templates;
 };
 
-// The terrain's vertex light as the lights add to it: RGB triples per vertex, (W + 1) x (H + 1)
-// row-major, vertex (column i, row j) at x = 60 i, z = -60 j.
+// The terrain's vertex light as the lights add to it: (W + 1) x (H + 1) row-major, vertex
+// (column i, row j) at x = 60 i, z = -60 j.
 struct VertexLightGrid {
-    float* pLight = nullptr;
+    VertexLight* pLight = nullptr;
     int nWidth = 0;   // W, in tiles
     int nHeight = 0;  // H
 };

@@ -3,10 +3,13 @@
 #include "platform/clock.h"
 #include "shell/core/frameglobals.h"
 #include "tests/shell/gfx/graphics_fixture.h"
+#include "world/map/Terrain.h"
 #include "world/objects/MyPlayer.h"
+#include "world/objects/WorldObject.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +34,7 @@ protected:
     }
     void Advance(DWORD ms) { At(GetTickCount() + ms); }
 
+    static void ExpectGrey(const std::array<float, 3>& c, float v) { ExpectGrey(c.data(), v); }
     static void ExpectGrey(const float* c, float v)
     {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(c[i], v, 1e-5) << "channel " << i;
@@ -41,12 +45,17 @@ protected:
 
 // A terrain patch of W x H vertices with one shade everywhere.
 struct Patch {
-    Patch(int w, int h, float shade) : light(size_t(w) * h * 3, -1.0f), shade(size_t(w) * h, shade)
+    Patch(int w, int h, float shade) : light(size_t(w) * h, VertexLight{-1, -1, -1}), shade(size_t(w) * h, shade)
     {
         view = {light.data(), this->shade.data(), w, 0, 0, w - 1, h - 1};
     }
-    const float* At(int u, int i) const { return &light[(size_t(i) * view.nRowLength + u) * 3]; }
-    std::vector<float> light, shade;
+    std::array<float, 3> At(int u, int i) const
+    {
+        const VertexLight& v = light[size_t(i) * view.nRowLength + u];
+        return {v.r, v.g, v.b};
+    }
+    std::vector<VertexLight> light;
+    std::vector<float> shade;
     TerrainLightView view;
 };
 
@@ -439,4 +448,24 @@ TEST_F(SceneLightingTest, RenderScreenFadeOnTheBackBuffer)
     EXPECT_EQ(m_Light.m_nScreenFadeMode, SF_OFF);
     EXPECT_EQ(GraphicsFixture::Pixels(gfx.Back())[1024 * 400 + 300], BarPixel(300, 400));
     m_Light.ReleaseSurface();
+}
+
+TEST_F(SceneLightingTest, LightsTheCurrentMapsVisibleVertices)
+{
+    // A 4 x 4 map whose visible tiles are 1..2 x 1..2: vertices 1..3 x 1..3 are lit, the rest stay.
+    CTerrain terrain;
+    terrain.m_nWidth = terrain.m_nHeight = 4;
+    terrain.m_nVertexRow = 5;
+    terrain.m_Heights.assign(25, 0.0f);
+    terrain.m_VertexLight.assign(25, VertexLight{-1, -1, -1});
+    terrain.m_BaseLight.assign(25, 1.0f);
+    terrain.m_TileWindow = TerrainWindow{1, 1, 3, 3};
+    g_pTerrain = &terrain;
+    m_Light.SetCurrent(2);
+    m_Light.LightTerrain();
+    g_pTerrain = nullptr;
+    EXPECT_FLOAT_EQ(terrain.m_VertexLight[0].r, -1.0f);
+    EXPECT_FLOAT_EQ(terrain.m_VertexLight[terrain.VertexIndex(4, 3)].r, -1.0f);
+    EXPECT_FLOAT_EQ(terrain.m_VertexLight[terrain.VertexIndex(1, 1)].r, 0.9f);
+    EXPECT_FLOAT_EQ(terrain.m_VertexLight[terrain.VertexIndex(3, 3)].b, 0.9f);
 }

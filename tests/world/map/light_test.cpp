@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -16,9 +17,13 @@ namespace {
 
 // A small terrain light grid of W x H tiles, all vertices black.
 struct Grid {
-    Grid(int w, int h) : light(size_t(w + 1) * (h + 1) * 3, 0.0f) { view = {light.data(), w, h}; }
-    const float* At(int i, int j) const { return &light[(size_t(j) * (view.nWidth + 1) + i) * 3]; }
-    std::vector<float> light;
+    Grid(int w, int h) : light(size_t(w + 1) * (h + 1), VertexLight{0, 0, 0}) { view = {light.data(), w, h}; }
+    std::array<float, 3> At(int i, int j) const
+    {
+        const VertexLight& v = light[size_t(j) * (view.nWidth + 1) + i];
+        return {v.r, v.g, v.b};
+    }
+    std::vector<VertexLight> light;
     VertexLightGrid view;
 };
 
@@ -33,7 +38,7 @@ TEST(LightTemplateTable, RoundTripAndDamagedFiles)
 
     CLightTemplateTable table;
     ASSERT_EQ(table.Load("MapData\\FIELD.lcm"), 1);
-    ASSERT_EQ(table.Count(), templates.size());
+    ASSERT_EQ(table.GetCount(), templates.size());
     const LightTemplate* t = table.Get(1);
     ASSERT_NE(t, nullptr);
     EXPECT_FLOAT_EQ(t->fRadius, 240.0f);
@@ -49,14 +54,14 @@ TEST(LightTemplateTable, RoundTripAndDamagedFiles)
     bytes.resize(bytes.size() - 5);
     ASSERT_TRUE(WriteBinaryFile(dir / "MapData/Torn.lcm", bytes));
     EXPECT_EQ(table.Load("MapData\\Torn.lcm"), 0);
-    EXPECT_EQ(table.Count(), 2u);
+    EXPECT_EQ(table.GetCount(), 2u);
 
     // A missing file or one too short for its count leaves the table empty (the old one is gone).
     EXPECT_EQ(table.Load("MapData\\None.lcm"), 0);
-    EXPECT_EQ(table.Count(), 0u);
+    EXPECT_EQ(table.GetCount(), 0u);
     ASSERT_TRUE(WriteBinaryFile(dir / "MapData/Short.lcm", {1, 0}));
     EXPECT_EQ(table.Load("MapData\\Short.lcm"), 0);
-    EXPECT_EQ(table.Count(), 0u);
+    EXPECT_EQ(table.GetCount(), 0u);
 }
 
 TEST(DynamicLight, ColourCycleSteps)
@@ -173,7 +178,7 @@ TEST(DynamicLight, TerrainFalloffAndEdges)
 
     // Additions clamp to 1; lights off the map or of radius 0 touch nothing.
     Grid clamp(2, 2);
-    std::fill(clamp.light.begin(), clamp.light.end(), 0.9f);
+    std::fill(clamp.light.begin(), clamp.light.end(), VertexLight{0.9f, 0.9f, 0.9f});
     CLightList list3;
     list3.Add(0, 0, 0, 0, 255, 255, 255, 100);
     list3.Add(0, -500, 0, 500, 255, 255, 255, 100);
