@@ -5,6 +5,8 @@
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Camera.h"
 #include "tests/shell/gfx/graphics_fixture.h"
+#include "tools/writers/config_sample.h"
+#include "tools/writers/mapinfo_mif.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +43,14 @@ TEST(TerrainRender, SampleMapFromAbove)
         CTerrain terrain;
         g_pTerrain = &terrain;
         WriteMapData(mapfiles::BuildSampleMapFiles());
-        ASSERT_EQ(terrain.Load(mapfiles::SAMPLE_MAP_NAME), 1);
+        CConfig config;
+        ASSERT_EQ(config.LoadMapInfo(BuildMapInfoMif(SampleMapInfoMif())), 1);
+        g_pConfig = &config;
+        // The whole change with the program's services (none of their objects exist here).
+        ASSERT_EQ(terrain.ChangeMap(0, 0), 1);
+        g_pConfig = nullptr;
+        ASSERT_NE(terrain.m_pBanner[0], nullptr);
+        ASSERT_NE(terrain.m_pBanner[1], nullptr);
         ASSERT_EQ(terrain.GetTileTextureCount(), 4);
         EXPECT_NE(terrain.m_TileTextures[0], nullptr);
         EXPECT_NE(terrain.GetWaterFrame(0, 3), nullptr);
@@ -61,11 +70,6 @@ TEST(TerrainRender, SampleMapFromAbove)
         ASSERT_EQ(dev->BeginScene(), D3D_OK);
         terrain.Render(dev);
         // The banner on its third second: fully shown.
-        terrain.m_bBannerActive = 1;
-        terrain.m_nBannerEnd = 0;
-        terrain.m_pBanner[0] = terrain.m_pBanner[1] = nullptr;
-        ASSERT_EQ(g_pGraphics->LoadTexture("./MapData/Fsf1.nm1", &terrain.m_pBanner[0], nullptr, nullptr), 1);
-        ASSERT_EQ(g_pGraphics->LoadTexture("./MapData/Fsf1.nm2", &terrain.m_pBanner[1], nullptr, nullptr), 1);
         g_dwFrameTime = 10000;
         terrain.RenderBanner();
         g_dwFrameTime = 13000;
