@@ -96,3 +96,58 @@ TEST(TerrainRender, SampleMapFromAbove)
 }
 
 }  // namespace
+
+namespace {
+
+// Records the strips the ground draws and the lighting switch around them.
+class CGroundRecordingDevice : public IDirect3DDevice7 {
+public:
+    struct Strip {
+        float x, z;
+        uint32_t color[4];
+    };
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
+    {
+        if (state == D3DRENDERSTATE_LIGHTING) m_lighting.push_back(value);
+        return IDirect3DDevice7::SetRenderState(state, value);
+    }
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf, const void* v, DWORD vertexCount, const WORD* idx,
+                                 DWORD indexCount, DWORD) override
+    {
+        EXPECT_EQ(type, D3DPT_TRIANGLESTRIP);
+        EXPECT_EQ(fvf, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        EXPECT_EQ(vertexCount, 4u);
+        EXPECT_EQ(indexCount, 4u);
+        EXPECT_EQ(idx[3], 3);
+        const TileVertex* t = static_cast<const TileVertex*>(v);
+        m_strips.push_back({t[0].x, t[0].z, {t[0].color, t[1].color, t[2].color, t[3].color}});
+        return D3D_OK;
+    }
+    std::vector<DWORD> m_lighting;
+    std::vector<Strip> m_strips;
+};
+
+TEST(TerrainRender, DrawsTheVisibleWindowsDrawnTilesLitByTheirVertices)
+{
+    CTerrain t;
+    FillTerrain(t, 4, 4);
+    t.m_Tiles.assign(16, TerrainTile{0, 1, 0});
+    t.m_Tiles[5].m_bDraw = 0;  // row 1, column 1
+    t.m_LoadGrids[0].assign(25, 0.0f);
+    t.BuildTileMeshes();
+    EXPECT_TRUE(t.m_LoadGrids[0].empty());
+    for (size_t i = 0; i < t.m_VertexLight.size(); ++i) t.m_VertexLight[i] = {0.5f, 1.5f, float(i) / 100.0f};
+    t.m_TileWindow = {1, 0, 3, 2};
+    CGroundRecordingDevice* dev = new CGroundRecordingDevice();
+    t.Render(dev);
+    ASSERT_EQ(dev->m_strips.size(), 3u);  // (1,0) (2,0) (2,1); (1,1) is not drawn
+    EXPECT_EQ(dev->m_strips[0].x, 60.0f);
+    EXPECT_EQ(dev->m_strips[2].x, 120.0f);
+    EXPECT_EQ(dev->m_strips[2].z, -60.0f);
+    // NW of tile (2, 1) is vertex 7: r = trunc(127.5), g clamped at 255, b = trunc(255 x 0.07).
+    EXPECT_EQ(dev->m_strips[2].color[0], 0xFF7FFF00u | uint32_t(255.0f * 0.07f));
+    EXPECT_EQ(dev->m_lighting, (std::vector<DWORD>{FALSE, TRUE}));
+    dev->Release();
+}
+
+}  // namespace
