@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "tools/writers/dat_writer.h"
+#include "tools/writers/lcm_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,6 +199,7 @@ std::vector<std::pair<std::string, Bytes>> BuildSampleMapFiles()
         {SAMPLE_PACK_NAME, BuildMapPack(s.pack)},
         {base + ".obb", BuildBounds(s.staticBounds)},
         {base + ".abb", BuildBounds(s.animatedBounds)},
+        {base + ".lcm", lcmfile::BuildLcm(lcmfile::SampleTemplates())},
         {base + ".pli", BuildPli(s.pli)},
         {"WaterTexture.tex", BuildWaterTexture(s.water)},
         {base + ".nm1", BuildDatImage(BannerHalf(false))},

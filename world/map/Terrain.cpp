@@ -42,11 +42,11 @@ public:
     }
     void ReleaseLightingHold() override
     {
-        // AFTER-REBASE: if (g_pSceneLighting) g_pSceneLighting->ReleaseHold();
+        if (g_pSceneLighting) g_pSceneLighting->ReleaseHold();
     }
-    void SetLightingPreset(int /*nPreset*/) override
+    void SetLightingPreset(int nPreset) override
     {
-        // AFTER-REBASE: if (g_pSceneLighting) g_pSceneLighting->SetPreset(nPreset);
+        if (g_pSceneLighting) g_pSceneLighting->SetPreset(nPreset);
     }
     void ClearPlayers() override
     {

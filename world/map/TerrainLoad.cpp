@@ -332,8 +332,9 @@ const char* CTerrain::CheckReferences(const MapLoad& m) const
                 if (p.m_bModel >= m.animatedModels.size()) return "animated model index";
         }
     }
-    size_t nTemplates = SIZE_MAX;
-    // AFTER-REBASE: nTemplates = g_pLightTemplates ? g_pLightTemplates->GetCount() : 0;
+    // Template indexes are checked against the map's templates; a map without any (no ".lcm")
+    // keeps its lights, which then find no template.
+    const size_t nTemplates = g_pLightTemplates && g_pLightTemplates->GetCount() ? g_pLightTemplates->GetCount() : SIZE_MAX;
     for (const MapSector& s : m.sectors) {
         for (const CMapPointLight& l : s.m_PointLights)
             if (l.m_bTemplate >= nTemplates) return "light template index";
@@ -435,7 +436,7 @@ int CTerrain::Load(const char* pszBaseName)
     }
     readFile(base + ".obb", &CTerrain::LoadStaticBounds);
     readFile(base + ".abb", &CTerrain::LoadAnimatedBounds);
-    // AFTER-REBASE: if (!pszFault && g_pLightTemplates) g_pLightTemplates->Load(MapPath(base + ".lcm").c_str());
+    if (!pszFault && g_pLightTemplates) g_pLightTemplates->Load(MapPath(base + ".lcm").c_str());
     readFile(base + ".pli", &CTerrain::LoadLightMap);
     if (m.bWaterFlag[0]) readFile("WaterTexture.tex", &CTerrain::LoadWaterTexture);
     if (m.bWaterFlag[1]) readFile("WaterTexture1.tex", &CTerrain::LoadWaterTexture1);

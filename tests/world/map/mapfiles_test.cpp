@@ -5,6 +5,8 @@
 
 #include "fx/engine/MapObjectEffect.h"
 #include "platform/clock.h"
+#include "tools/writers/lcm_writer.h"
+#include "world/map/Light.h"
 
 #include <cstring>
 
@@ -317,6 +319,23 @@ TEST_F(MapFilesTest, DamagedFilesAreRefused)
     std::filesystem::remove_all("MapData");
     Write(MapFixture().Files());
     EXPECT_EQ(m_terrain.Load(kName), 1);
+}
+
+TEST_F(MapFilesTest, LightTemplatesBoundTheLights)
+{
+    CLightTemplateTable templates;
+    g_pLightTemplates = &templates;
+    for (auto [count, loaded] : {std::pair{1, 0}, {2, 1}}) {
+        MapFixture m;  // its lights use templates 0 and 1
+        auto files = m.Files();
+        files.push_back({std::string(kName) + ".lcm",
+                         lcmfile::BuildLcm(std::vector<lcmfile::Template>(size_t(count)))});
+        std::filesystem::remove_all("MapData");
+        Write(files);
+        EXPECT_EQ(m_terrain.Load(kName), loaded) << count;
+        EXPECT_EQ(templates.GetCount(), size_t(count));
+    }
+    g_pLightTemplates = nullptr;
 }
 
 TEST(MapBanner, PrefixByRegionAndMap)

@@ -4,6 +4,7 @@
 
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Camera.h"
+#include "shell/gfx/SceneLighting.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tools/writers/config_sample.h"
 #include "tools/writers/mapinfo_mif.h"
@@ -60,11 +61,11 @@ TEST(TerrainRender, SampleMapFromAbove)
         camera.SetView(dev, {480, 1000, -1560}, {480, 0, -480});
         terrain.ComputeVisibleWindows(480, 1000, -480);
         EXPECT_EQ(terrain.m_TileWindow.right, 16);
-        // The light map's shade under a grey preset (the scene lighting does this every frame).
-        for (size_t i = 0; i < terrain.m_VertexLight.size(); ++i) {
-            const float s = 0.9f * terrain.m_BaseLight[i];
-            terrain.m_VertexLight[i] = {s, s, s};
-        }
+        // The light map's shade under the bright grey preset, as the world frame lights it.
+        CSceneLighting lighting;
+        lighting.SetCurrent(2);
+        lighting.LightTerrain();
+        EXPECT_NEAR(terrain.m_VertexLight[0].g, 0.9f * terrain.m_BaseLight[0], 1e-4f);
         dev->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, TRUE);  // as the start-up device state has it
         ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000, 1.0f, 0), D3D_OK);
         ASSERT_EQ(dev->BeginScene(), D3D_OK);
