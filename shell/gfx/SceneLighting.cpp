@@ -224,15 +224,15 @@ void CSceneLighting::LightTerrain()
     LightTerrain(view, fX, fZ);
 }
 
-void CSceneLighting::LightTerrain(const TerrainLightView& view, float fCentreX, float fCentreZ) const
+void CSceneLighting::LightTerrain(const TerrainLightView& view, float fTargetX, float fTargetZ) const
 {
     if (!view.pLight || !view.pShade) return;
     const SceneLight& rec = m_Records[m_byCurrentPreset];
     const bool bAround = rec.byKind == LK_AROUND_PLAYER;
+    const float fCentreX = fTargetX, fCentreZ = fTargetZ + rec.fHeightOffset;
     float afNear[3], afFar[3], afFlat[3];
     if (bAround) {
         AroundPlayerColors(afNear, afFar);
-        fCentreZ += rec.fHeightOffset;
     } else {
         Set3(afFlat, DirectionalColor());
     }

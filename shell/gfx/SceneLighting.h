@@ -62,8 +62,10 @@ public:
     void StartDarkening(DWORD dwRamp, DWORD dwHold, float fDepth);
     // One darkening step (every frame).
     void Update();
+    // The visible vertices of g_pTerrain, around the camera target under preset 5.
     void LightTerrain();
-    void LightTerrain(const TerrainLightView& view, float fCentreX, float fCentreZ) const;
+    // The same over any vertex rectangle; (fTargetX, fTargetZ) stands for the camera target.
+    void LightTerrain(const TerrainLightView& view, float fTargetX, float fTargetZ) const;
     void GetLightAt(NearbyLight* pOut, float x, float fHeight, float z, int bNearPlayer) const;
     // Mode 0 to grey, 1 back, 3 off; the mode.
     int StartScreenFade(DWORD dwDuration, int nMode);
@@ -78,7 +80,7 @@ public:
     // Every 16-bit pixel of a locked surface (pitch in bytes) moves p of the way to its grey.
     static void Desaturate(void* pPixels, int nWidth, int nHeight, long lPitch, bool b565, float p);
 
-    // The colour directional light has now and the near and far colours around the player.
+    // The colour directional light has now: darkened, in transition or the current preset's.
     const float* DirectionalColor() const;
 
     uint8_t m_byLastMapPreset;
