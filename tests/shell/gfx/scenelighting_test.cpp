@@ -447,7 +447,10 @@ TEST_F(SceneLightingTest, RenderScreenFadeOnTheBackBuffer)
     m_Light.RenderScreenFade();
     EXPECT_EQ(m_Light.m_nScreenFadeMode, SF_OFF);
     EXPECT_EQ(GraphicsFixture::Pixels(gfx.Back())[1024 * 400 + 300], BarPixel(300, 400));
-    m_Light.ReleaseSurface();
+
+    // Shutdown deletes the device before the lighting: the work surface is released after it.
+    ASSERT_NE(m_Light.m_pFadeSurface, nullptr);
+    gfx.Close();
 }
 
 TEST_F(SceneLightingTest, LightsTheCurrentMapsVisibleVertices)
