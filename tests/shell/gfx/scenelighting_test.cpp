@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "shell/core/frameglobals.h"
 #include "tests/shell/gfx/graphics_fixture.h"
+#include "tests/support/artifacts.h"
 #include "world/map/Terrain.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/WorldObject.h"
@@ -11,8 +12,6 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -375,22 +374,6 @@ WORD BarPixel(int x, int y)
     return WORD(r << 11 | (g << 1) << 5 | b);
 }
 
-// The back buffer as a binary PPM under the build's test artifacts, for a person to look at.
-void SaveArtifact(IDirectDrawSurface7* s, const char* pszName)
-{
-    std::vector<uint32_t> rgba;
-    if (!s->ReadRgba(rgba)) return;
-    const auto dir = std::filesystem::path(QUELMAR_TEST_BINARY_DIR) / "test-artifacts";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    std::ofstream out(dir / pszName, std::ios::binary);
-    out << "P6\n" << s->Width() << " " << s->Height() << "\n255\n";
-    for (uint32_t v : rgba) {
-        const char px[3] = {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF)};
-        out.write(px, 3);
-    }
-}
-
 }  // namespace
 
 TEST_F(SceneLightingTest, RenderScreenFadeOnTheBackBuffer)
@@ -422,7 +405,7 @@ TEST_F(SceneLightingTest, RenderScreenFadeOnTheBackBuffer)
     m_Light.RenderScreenFade();
     EXPECT_EQ(m_Light.m_pFadeSurface->Width(), 360u);
     EXPECT_EQ(m_Light.m_pFadeSurface->Height(), 270u);
-    SaveArtifact(gfx.Back(), "screen_fade_half.ppm");
+    SaveSurfaceArtifact(gfx.Back(), "screen_fade_half.ppm");
     const auto half = GraphicsFixture::Pixels(gfx.Back());
     // Top of the red bar: r 31 -> grey 10: trunc(0.5 x 10 + 0.5 x 31) = 20; g and b 5.
     EXPECT_EQ(half[1024 * 20 + 128 + 40], P565(20, 5, 5));
@@ -433,7 +416,7 @@ TEST_F(SceneLightingTest, RenderScreenFadeOnTheBackBuffer)
     m_Light.RenderScreenFade();
     EXPECT_EQ(m_Light.m_nScreenFadeMode, SF_GREY);
     EXPECT_EQ(m_Light.m_pFadeSurface->Width(), 240u);
-    SaveArtifact(gfx.Back(), "screen_fade_grey.ppm");
+    SaveSurfaceArtifact(gfx.Back(), "screen_fade_grey.ppm");
     const auto grey = GraphicsFixture::Pixels(gfx.Back());
     for (int x : {10, 300, 700, 1000}) {
         const WORD v = grey[1024 * 400 + x];
