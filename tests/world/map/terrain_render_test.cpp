@@ -1,6 +1,6 @@
 // The sample map drawn on the real device from a camera above it, with the map-name banner.
 
-#include "tests/world/map/map_fixture.h"
+#include "tests/world/map/sample_map_fixture.h"
 
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Camera.h"
@@ -35,21 +35,12 @@ void SaveShot(IDirectDrawSurface7* pBack, const char* pszName)
 
 TEST(TerrainRender, SampleMapFromAbove)
 {
-    CTempDir dir(true);
-    GraphicsFixture gfx;
-    ASSERT_TRUE(gfx.Open(EPixelFormat::R5G6B5, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER));
-    IDirect3DDevice7* dev = g_pGraphics->m_pDevice;
-    ASSERT_NE(dev, nullptr);
+    CSampleMapOnDevice sample;
+    ASSERT_TRUE(sample.Open());
+    IDirect3DDevice7* dev = sample.m_pDevice;
+    CTerrain& terrain = sample.m_Terrain;
+    GraphicsFixture& gfx = sample.m_Gfx;
     {
-        CTerrain terrain;
-        g_pTerrain = &terrain;
-        WriteMapData(mapfiles::BuildSampleMapFiles());
-        CConfig config;
-        ASSERT_EQ(config.LoadMapInfo(BuildMapInfoMif(SampleMapInfoMif())), 1);
-        g_pConfig = &config;
-        // The whole change with the program's services (none of their objects exist here).
-        ASSERT_EQ(terrain.ChangeMap(0, 0), 1);
-        g_pConfig = nullptr;
         ASSERT_NE(terrain.m_pBanner[0], nullptr);
         ASSERT_NE(terrain.m_pBanner[1], nullptr);
         ASSERT_EQ(terrain.GetTileTextureCount(), 4);
@@ -89,11 +80,7 @@ TEST(TerrainRender, SampleMapFromAbove)
         EXPECT_GT((gold >> 11) & 31, 20) << std::hex << gold;
         // Above the banner's band its keyed pixels let the ground show through.
         EXPECT_NE(at(512, 300), 0);
-        terrain.Clear();
-        g_pTerrain = nullptr;
-        g_dwFrameTime = 0;
     }
-    gfx.Close();
 }
 
 }  // namespace
