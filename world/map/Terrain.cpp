@@ -278,7 +278,13 @@ void CTerrain::Clear()
 
 void CTerrain::BuildTileMeshes()
 {
-    m_TileRecords.assign(size_t(m_nWidth) * size_t(m_nHeight), TileRenderRecord{});
+    const size_t nTiles = size_t(m_nWidth) * size_t(m_nHeight);
+    // Built once per load, from the load's tiles; without them there is nothing to build.
+    if (m_Tiles.size() < nTiles || m_Heights.size() < size_t(m_nVertexRow) * size_t(m_nHeight + 1)) {
+        m_TileRecords.clear();
+        return;
+    }
+    m_TileRecords.assign(nTiles, TileRenderRecord{});
     for (int r = 0; r < m_nHeight; ++r) {
         KeepConnectionAlive();
         for (int c = 0; c < m_nWidth; ++c) {

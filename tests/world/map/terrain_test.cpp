@@ -2,6 +2,7 @@
 
 #include "tests/world/map/map_fixture.h"
 
+#include "platform/clock.h"
 #include "shell/core/frameglobals.h"
 
 namespace {
@@ -165,6 +166,41 @@ TEST(TerrainBanner, AlphaScheduleAndLifetime)
     t.RenderBanner();
     EXPECT_EQ(t.m_bBannerActive, 0);
     g_dwFrameTime = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerrainBuild, KeepAliveTimesAdvanceOncePerIntervalDuringTheBuild)
+{
+    CTerrain t;
+    FillTerrain(t, 4, 3);
+    t.m_Tiles.assign(12, TerrainTile{0, 1, 0});
+    SetTestClock(20000);
+    g_dwFrameTime = 9000;
+    t.BuildTileMeshes();
+    EXPECT_EQ(t.m_dwLastAlive, 20000u);
+    EXPECT_EQ(t.m_dwLastCharacterAlive, 9000u);
+    // Within the intervals nothing is sent again; the frame clock stands still during a load.
+    SetTestClock(24000);
+    g_dwFrameTime = 16000;
+    t.m_Tiles.assign(12, TerrainTile{0, 1, 0});
+    t.BuildTileMeshes();
+    EXPECT_EQ(t.m_dwLastAlive, 20000u);
+    EXPECT_EQ(t.m_dwLastCharacterAlive, 9000u);
+    SetTestClock(25001);
+    g_dwFrameTime = 17001;
+    t.m_Tiles.assign(12, TerrainTile{0, 1, 0});
+    t.BuildTileMeshes();
+    EXPECT_EQ(t.m_dwLastAlive, 25001u);
+    EXPECT_EQ(t.m_dwLastCharacterAlive, 17001u);
+    ClearTestClock();
+    g_dwFrameTime = 0;
+    EXPECT_EQ(t.m_TileRecords.size(), 12u);
+    // The tiles are dropped after a build: a second build without a load builds nothing.
+    t.BuildTileMeshes();
+    EXPECT_TRUE(t.m_TileRecords.empty());
 }
 
 }  // namespace
