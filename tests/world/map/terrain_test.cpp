@@ -176,28 +176,22 @@ TEST(TerrainBuild, KeepAliveTimesAdvanceOncePerIntervalDuringTheBuild)
 {
     CTerrain t;
     FillTerrain(t, 4, 3);
-    t.m_Tiles.assign(12, TerrainTile{0, 1, 0});
-    SetTestClock(20000);
-    g_dwFrameTime = 9000;
-    t.BuildTileMeshes();
-    EXPECT_EQ(t.m_dwLastAlive, 20000u);
-    EXPECT_EQ(t.m_dwLastCharacterAlive, 9000u);
-    // Within the intervals nothing is sent again; the frame clock stands still during a load.
-    SetTestClock(24000);
-    g_dwFrameTime = 16000;
-    t.m_Tiles.assign(12, TerrainTile{0, 1, 0});
-    t.BuildTileMeshes();
-    EXPECT_EQ(t.m_dwLastAlive, 20000u);
-    EXPECT_EQ(t.m_dwLastCharacterAlive, 9000u);
-    SetTestClock(25001);
-    g_dwFrameTime = 17001;
-    t.m_Tiles.assign(12, TerrainTile{0, 1, 0});
-    t.BuildTileMeshes();
-    EXPECT_EQ(t.m_dwLastAlive, 25001u);
-    EXPECT_EQ(t.m_dwLastCharacterAlive, 17001u);
+    // Tick count and frame clock of each build, and the last-alive times it leaves. Within the
+    // intervals (more than 5000 and 8000 ms) nothing is sent again.
+    struct Case {
+        DWORD tick, frame, lastAlive, lastCharacterAlive;
+    } cases[] = {{20000, 9000, 20000, 9000}, {24000, 16000, 20000, 9000}, {25001, 17001, 25001, 17001}};
+    for (const Case& c : cases) {
+        SetTestClock(c.tick);
+        g_dwFrameTime = c.frame;
+        t.m_Tiles.assign(12, TerrainTile{0, 1, 0});
+        t.BuildTileMeshes();
+        EXPECT_EQ(t.m_dwLastAlive, c.lastAlive) << c.tick;
+        EXPECT_EQ(t.m_dwLastCharacterAlive, c.lastCharacterAlive) << c.tick;
+        EXPECT_EQ(t.m_TileRecords.size(), 12u);
+    }
     ClearTestClock();
     g_dwFrameTime = 0;
-    EXPECT_EQ(t.m_TileRecords.size(), 12u);
     // The tiles are dropped after a build: a second build without a load builds nothing.
     t.BuildTileMeshes();
     EXPECT_TRUE(t.m_TileRecords.empty());
