@@ -25,6 +25,24 @@ template <class T> void ReleasePtr(T*& p)
     }
 }
 
+// Holds a reference to a surface for as long as it lives.
+class CHeldSurface {
+public:
+    explicit CHeldSurface(IDirectDrawSurface7* p) : m_p(p)
+    {
+        if (m_p) m_p->AddRef();
+    }
+    ~CHeldSurface()
+    {
+        if (m_p) m_p->Release();
+    }
+    CHeldSurface(const CHeldSurface&) = delete;
+    CHeldSurface& operator=(const CHeldSurface&) = delete;
+
+private:
+    IDirectDrawSurface7* m_p;
+};
+
 }  // namespace
 
 void SetRawColorKey(IDirectDrawSurface7* pSurface, WORD wKey)
@@ -62,13 +80,17 @@ CGraphics::CGraphics(int nWidth, int nHeight, int nBitsPerPixel, BYTE byFlags)
 
 CGraphics::~CGraphics() { Release(); }
 
-template <class Op> HRESULT CGraphics::CallAgain(Op op)
+template <class Op> HRESULT CGraphics::CallAgain(Op op, IDirectDrawSurface7* pSource)
 {
+    // The restore may release the source (the cursor reloads its picture): the calls keep it
+    // alive, and bring it back too when it is the surface that was lost.
+    CHeldSurface hold(pSource);
     HRESULT hr = DDERR_WASSTILLDRAWING;
     for (int i = 0; i < kMaxCallAgain; ++i) {
         hr = op();
         if (hr == DDERR_SURFACELOST) {
             RestoreSurfaces();
+            if (pSource && pSource->IsLost() == DDERR_SURFACELOST) pSource->Restore();
             continue;
         }
         if (hr != DDERR_WASSTILLDRAWING) return hr;
@@ -274,11 +296,11 @@ int CGraphics::BltFront(int nX, int nY, IDirectDrawSurface7* pSource, RECT* pSrc
     HRESULT hr;
     if (m_byFlags & GF_FULLSCREEN) {
         const DWORD dwFlags = DDBLTFAST_WAIT | (bKeyed ? DDBLTFAST_SRCCOLORKEY : 0);
-        hr = CallAgain([&] { return m_pPrimary->BltFast(DWORD(nX), DWORD(nY), pSource, &rc, dwFlags); });
+        hr = CallAgain([&] { return m_pPrimary->BltFast(DWORD(nX), DWORD(nY), pSource, &rc, dwFlags); }, pSource);
     } else {
         RECT rcDst{nX, nY, nX + (rc.right - rc.left), nY + (rc.bottom - rc.top)};
         const DWORD dwFlags = DDBLT_WAIT | (bKeyed ? DDBLT_KEYSRC : 0);
-        hr = CallAgain([&] { return m_pPrimary->Blt(&rcDst, pSource, &rc, dwFlags, nullptr); });
+        hr = CallAgain([&] { return m_pPrimary->Blt(&rcDst, pSource, &rc, dwFlags, nullptr); }, pSource);
     }
     return SUCCEEDED(hr);
 }

@@ -130,8 +130,9 @@ public:
 private:
     bool m_bD3DX = false;
     // Repeats op while it reports a busy surface, and after a restore while it reports a lost
-    // one; bounded, so a surface that never comes back cannot hang the frame.
-    template <class Op> HRESULT CallAgain(Op op);
+    // one; bounded, so a surface that never comes back cannot hang the frame. pSource, the
+    // surface op copies from, stays alive across the restore and is restored with the rest.
+    template <class Op> HRESULT CallAgain(Op op, IDirectDrawSurface7* pSource = nullptr);
     // The 3-D device and the text font (GraphicsDevice.cpp).
     void EnumerateDevices();
     int CreateDevice();

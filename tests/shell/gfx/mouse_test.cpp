@@ -197,6 +197,53 @@ TEST_F(MouseTest, LostSurfacesReloadThePicture)
     EXPECT_EQ(m->Draw(0), 1);
 }
 
+// A front copy that meets a lost surface restores, which reloads the cursor picture, and copies
+// again: the picture it was handed must stay alive for that second copy, and the copy must land.
+TEST_F(MouseTest, FrontDrawsAfterALostSurfaceCopyFromALivePicture)
+{
+    enum { DRAW_FRONT, DRAW_ONE, WAIT_ANIMATION };
+    struct CASE {
+        bool bAllLost;
+        int nCall;
+        int nX, nY;  // a pixel the copy draws
+    } const cases[] = {
+        {false, DRAW_FRONT, 301, 202}, {false, DRAW_ONE, 101, 102}, {false, WAIT_ANIMATION, 436, 378},
+        {true, DRAW_FRONT, 301, 202},  {true, DRAW_ONE, 101, 102},  {true, WAIT_ANIMATION, 436, 378},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.bAllLost ? "all lost, call " : "primary lost, call ") << c.nCall);
+        CMouse* m = NewMouse();
+        m_gfx.ClearBack(kBackground);
+        ASSERT_EQ(m_gfx.m_pGraphics->Present(), 1);
+        m->SetPosition(100, 100);
+        if (c.nCall == DRAW_FRONT) {
+            ASSERT_EQ(m->Draw(1), 1);  // the background under (100, 100) saved
+            m->SetPosition(300, 200);
+        }
+        const IDirectDrawSurface7* pBefore = m->m_pSurface;
+        if (c.bAllLost)
+            m_gfx.m_pGraphics->m_pDirectDraw->LoseAllSurfaces();
+        else
+            m_gfx.m_pGraphics->GetPrimary()->ForceLost();
+        switch (c.nCall) {
+        case DRAW_FRONT: EXPECT_EQ(m->DrawFront(), 1); break;
+        case DRAW_ONE: EXPECT_EQ(m->Draw(1), 1); break;
+        default: Tick(61); m->DrawWaitAnimation(); break;
+        }
+        EXPECT_NE(m->m_pSurface, pBefore);  // the restore reloaded the picture
+        ASSERT_NE(m->m_pSurface, nullptr);
+        EXPECT_EQ(m_gfx.m_pGraphics->GetPrimary()->IsLost(), DD_OK);
+        const std::vector<WORD> front = GraphicsFixture::Pixels(m_gfx.m_pGraphics->GetPrimary());
+        EXPECT_NE(At(front, 1024, c.nX, c.nY), kBackground);
+        if (c.nCall == DRAW_FRONT) {
+            // The old spot got its saved background back.
+            EXPECT_EQ(At(front, 1024, 101, 102), kBackground);
+        }
+        delete g_pMouse;
+        g_pMouse = nullptr;
+    }
+}
+
 TEST(PickRay, ThroughTheScreenCentreAlongTheView)
 {
     D3DMATRIX view, proj;
