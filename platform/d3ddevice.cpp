@@ -339,11 +339,14 @@ HRESULT IDirect3DDevice7::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         return DDERR_GENERIC;
     if (m_pTarget->IsLost() != DD_OK)
         return DDERR_SURFACELOST;
-    CGfxContext::Scope scope(m_pCtx.get(), true);
-    if (!scope || !m_pTarget->BindAsTarget())
-        return DDERR_GENERIC;
     RECT vp{LONG(m_viewport.dwX), LONG(m_viewport.dwY), LONG(m_viewport.dwX + m_viewport.dwWidth),
             LONG(m_viewport.dwY + m_viewport.dwHeight)};
+    // A whole-target colour clear: what the target held before need not be brought in first.
+    const bool whole = (flags & D3DCLEAR_TARGET) && !rects && vp.left == 0 && vp.top == 0 &&
+                       vp.right == LONG(m_pTarget->Width()) && vp.bottom == LONG(m_pTarget->Height());
+    CGfxContext::Scope scope(m_pCtx.get(), true);
+    if (!scope || !m_pTarget->BindAsTarget(whole))
+        return DDERR_GENERIC;
     float c[4];
     ColorOf(color, c);
     glClearColor(c[0], c[1], c[2], 1.0f);

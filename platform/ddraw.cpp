@@ -88,15 +88,60 @@ void UploadTexture(GLuint tex, int w, int h, bool alpha, const void* pixels)
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
+bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+bool Overlaps(const RECT& a, const RECT& b)
+{
+    RECT t = a;
+    return IntersectRect(t, b);
+}
+
+// into grows to hold r as well.
+void Unite(RECT& into, const RECT& r)
+{
+    if (IsEmptyRect(r))
+        return;
+    if (IsEmptyRect(into)) {
+        into = r;
+        return;
+    }
+    into = RECT{std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
+                std::max(into.bottom, r.bottom)};
+}
+
+// Rectangle r of a surface's 16-bit pixels (pitch words a row) into the bound texture: as RGBA8
+// colour, or with keyMask as its key mask (255 where the pixel is key, one byte a pixel).
+void UploadRect(const std::vector<WORD>& px, DWORD pitch, EPixelFormat fmt, const RECT& r, const WORD* keyMask)
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (keyMask) {
+        std::vector<BYTE> mask(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y) {
+            const WORD* row = &px[size_t(r.top + y) * pitch + size_t(r.left)];
+            for (int x = 0; x < w; ++x)
+                mask[size_t(y) * size_t(w) + size_t(x)] = row[x] == *keyMask ? 255 : 0;
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, w, h, GL_ALPHA, GL_UNSIGNED_BYTE, mask.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        return;
+    }
+    std::vector<uint32_t> rgba(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        ToRgba(&px[size_t(r.top + y) * pitch + size_t(r.left)], size_t(w), fmt, &rgba[size_t(y) * size_t(w)]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
 }  // namespace
 
 // The surface's context, current on the main thread, with the surface bound as the draw target;
 // false when the surface is not a framebuffer or the display is gone.
 class IDirectDrawSurface7::TargetScope {
 public:
-    explicit TargetScope(IDirectDrawSurface7* s) : m_pCtx(s->Context()), m_scope(m_pCtx.get(), true)
+    explicit TargetScope(IDirectDrawSurface7* s, bool overwritesColor = false)
+        : m_pCtx(s->Context()), m_scope(m_pCtx.get(), true)
     {
-        m_bOk = m_scope && s->BindAsTarget();
+        m_bOk = m_scope && s->BindAsTarget(overwritesColor);
     }
     explicit operator bool() const { return m_bOk; }
     CGfxContext* operator->() const { return m_pCtx.get(); }
@@ -111,7 +156,7 @@ private:
 void IDirectDrawSurface7::ShowIfPrimary(CGfxContext* ctx)
 {
     if (m_bPrimary)
-        ctx->ShowFront(m_glTex, int(m_dwWidth), int(m_dwHeight), false);
+        ctx->ShowFront(m_glFbo, m_glTex, int(m_dwWidth), int(m_dwHeight), false);
 }
 
 DDPIXELFORMAT PixelFormatOf(EPixelFormat fmt)
@@ -165,6 +210,21 @@ IDirectDrawSurface7::~IDirectDrawSurface7()
 {
     if (m_hDC)
         GdiDestroySurfaceDC(m_hDC);
+    if (m_pColorFrom) {
+        m_pColorFrom->m_pColorTo = nullptr;
+        m_pColorFrom = nullptr;
+    }
+    if (m_pColorTo) {
+        // The back buffer still shows this surface's colour: it takes its own copy now.
+        auto ctx = Context();
+        CGfxContext::Scope scope(ctx.get(), true);
+        if (scope) {
+            m_pColorTo->Settle(false);
+        } else {
+            m_pColorTo->m_pColorFrom = nullptr;
+            m_pColorTo = nullptr;
+        }
+    }
     if (auto ctx = Context()) {
         ctx->DeferDelete(m_glTex);
         ctx->DeferDelete(m_glKeyTex);
@@ -180,7 +240,9 @@ IDirectDrawSurface7::~IDirectDrawSurface7()
 void IDirectDrawSurface7::DropGl()
 {
     m_glTex = m_glKeyTex = m_glFbo = m_glDepth = 0;
-    m_bDirty = m_bKeyDirty = true;
+    m_rcDirty = m_rcKeyDirty = Bounds();
+    m_rcGpuNewer = RECT{};
+    m_pColorFrom = m_pColorTo = nullptr;
     m_pCtx.reset();
 }
 
@@ -230,8 +292,7 @@ HRESULT IDirectDrawSurface7::SetColorKey(DWORD flags, DDCOLORKEY* key)
     if (!(flags & DDCKEY_SRCBLT))
         return DDERR_INVALIDPARAMS;
     m_bHasKey = key != nullptr;
-    m_wKey = key ? WORD(key->dwColorSpaceLowValue) : 0;
-    m_bKeyDirty = true;
+    m_wKey = key ? WORD(key->dwColorSpaceLowValue) : 0;  // the mask follows at the next keyed use
     return DD_OK;
 }
 
@@ -283,11 +344,12 @@ bool IDirectDrawSurface7::ReadFramebuffer(const RECT& r, std::vector<WORD>& out)
 {
     auto ctx = Context();
     CGfxContext::Scope scope(ctx.get(), true);
-    if (!scope || !m_glFbo)
+    const IDirectDrawSurface7* holder = m_pColorFrom ? m_pColorFrom : this;  // where the colour is now
+    if (!scope || !holder->m_glFbo)
         return false;
     int w = r.right - r.left, h = r.bottom - r.top;
     std::vector<uint32_t> rgba(size_t(w) * size_t(h));
-    glBindFramebuffer(GL_FRAMEBUFFER, m_glFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, holder->m_glFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(r.left, r.top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     out.resize(rgba.size());
@@ -302,6 +364,7 @@ void IDirectDrawSurface7::WriteFramebuffer(const RECT& r, const WORD* pixels)
     CGfxContext::Scope scope(ctx.get(), true);
     if (!scope || !m_glTex)
         return;
+    Settle(false);
     int w = r.right - r.left, h = r.bottom - r.top;
     std::vector<uint32_t> rgba(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
@@ -329,6 +392,7 @@ HRESULT IDirectDrawSurface7::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags,
             return DDERR_INVALIDRECT;
         r = want;
     }
+    PullGpu();
     if (m_eKind == ESurfaceKind::Framebuffer) {
         std::vector<WORD> rows;
         if (!ReadFramebuffer(r, rows))
@@ -360,7 +424,7 @@ HRESULT IDirectDrawSurface7::Unlock(RECT*)
         return DD_OK;
     }
     if (!(m_dwLockFlags & DDLOCK_READONLY)) {
-        m_bDirty = m_bKeyDirty = true;
+        MarkChanged(m_lockRect);
         // On the loading thread's partner context, upload now so the first frame finds it ready.
         auto ctx = Context();
         if (ctx && ctx->OnHelper() && (m_caps.dwCaps & DDSCAPS_TEXTURE)) {
@@ -371,7 +435,56 @@ HRESULT IDirectDrawSurface7::Unlock(RECT*)
     return DD_OK;
 }
 
-bool IDirectDrawSurface7::BindTexture(int unit, int keyUnit, bool* hasKeyMask)
+void IDirectDrawSurface7::MarkChanged(const RECT& rect)
+{
+    RECT r = rect;
+    if (!IntersectRect(r, Bounds()))
+        return;
+    Unite(m_rcDirty, r);
+    Unite(m_rcKeyDirty, r);
+}
+
+void IDirectDrawSurface7::PullGpu()
+{
+    if (m_eKind != ESurfaceKind::Memory || IsEmptyRect(m_rcGpuNewer))
+        return;
+    const RECT r = m_rcGpuNewer;
+    m_rcGpuNewer = RECT{};
+    auto ctx = Context();
+    CGfxContext::Scope scope(ctx.get(), false);
+    if (!scope || !m_glTex)
+        return;
+    std::vector<uint32_t> rgba(size_t(m_dwWidth) * m_dwHeight);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, m_glTex);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const size_t i = size_t(y) * m_dwWidth + size_t(x);
+            m_pixels[i] = Rgba8ToPixel(m_eFormat, rgba[i]);
+        }
+    Unite(m_rcKeyDirty, r);  // the texture has these pixels; the mask has not
+}
+
+bool IDirectDrawSurface7::Upload()
+{
+    if (!m_glTex) {
+        m_glTex = NewTexture();
+        UploadTexture(m_glTex, int(m_dwWidth), int(m_dwHeight), false, nullptr);
+        m_rcDirty = Bounds();
+    }
+    glBindTexture(GL_TEXTURE_2D, m_glTex);
+    if (!IsEmptyRect(m_rcDirty)) {
+        UploadRect(m_pixels, m_dwWidth, m_eFormat, m_rcDirty, nullptr);
+        m_rcDirty = RECT{};
+    }
+    return true;
+}
+
+bool IDirectDrawSurface7::BindTexture(int unit, int keyUnit, bool* hasKeyMask, const RECT* sampled)
 {
     auto ctx = Context();
     CGfxContext::Scope scope(ctx.get(), false);
@@ -379,38 +492,32 @@ bool IDirectDrawSurface7::BindTexture(int unit, int keyUnit, bool* hasKeyMask)
         return false;
     *hasKeyMask = false;
     if (m_eKind == ESurfaceKind::Framebuffer) {
+        const IDirectDrawSurface7* holder = m_pColorFrom ? m_pColorFrom : this;
         glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, m_glTex);
-        return m_glTex != 0;
+        glBindTexture(GL_TEXTURE_2D, holder->m_glTex);
+        return holder->m_glTex != 0;
     }
     if (m_eKind != ESurfaceKind::Memory)
         return false;
-    size_t n = size_t(m_dwWidth) * m_dwHeight;
-    if (!m_glTex || m_bDirty) {
-        std::vector<uint32_t> rgba(n);
-        ToRgba(m_pixels.data(), n, m_eFormat, rgba.data());
-        glActiveTexture(GL_TEXTURE0 + unit);
-        if (!m_glTex)
-            m_glTex = NewTexture();
-        UploadTexture(m_glTex, int(m_dwWidth), int(m_dwHeight), false, rgba.data());
-        m_bDirty = false;
-        m_bKeyDirty = true;
-    }
+    // Pixels copied in on the GPU are not in the mask yet: fetch them where a key will be tested.
+    if (m_bHasKey && !IsEmptyRect(m_rcGpuNewer) && (!sampled || Overlaps(*sampled, m_rcGpuNewer)))
+        PullGpu();
     glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, m_glTex);
+    Upload();
     if (m_bHasKey) {
-        if (!m_glKeyTex || m_bKeyDirty) {
-            std::vector<BYTE> mask(n);
-            for (size_t i = 0; i < n; ++i)
-                mask[i] = m_pixels[i] == m_wKey ? 255 : 0;
-            glActiveTexture(GL_TEXTURE0 + keyUnit);
+        glActiveTexture(GL_TEXTURE0 + keyUnit);
+        if (!m_glKeyTex || m_wMaskKey != m_wKey) {
             if (!m_glKeyTex)
                 m_glKeyTex = NewTexture();
-            UploadTexture(m_glKeyTex, int(m_dwWidth), int(m_dwHeight), true, mask.data());
-            m_bKeyDirty = false;
+            UploadTexture(m_glKeyTex, int(m_dwWidth), int(m_dwHeight), true, nullptr);
+            m_rcKeyDirty = Bounds();
+            m_wMaskKey = m_wKey;
         }
-        glActiveTexture(GL_TEXTURE0 + keyUnit);
         glBindTexture(GL_TEXTURE_2D, m_glKeyTex);
+        if (!IsEmptyRect(m_rcKeyDirty)) {
+            UploadRect(m_pixels, m_dwWidth, m_eFormat, m_rcKeyDirty, &m_wKey);
+            m_rcKeyDirty = RECT{};
+        }
         *hasKeyMask = true;
     }
     glActiveTexture(GL_TEXTURE0);
@@ -419,11 +526,44 @@ bool IDirectDrawSurface7::BindTexture(int unit, int keyUnit, bool* hasKeyMask)
     return true;
 }
 
-bool IDirectDrawSurface7::BindAsTarget()
+bool IDirectDrawSurface7::BindAsTarget(bool overwritesColor)
 {
     if (m_eKind != ESurfaceKind::Framebuffer || !m_glFbo)
         return false;
+    Settle(overwritesColor);
     glBindFramebuffer(GL_FRAMEBUFFER, m_glFbo);
+    return true;
+}
+
+void IDirectDrawSurface7::Settle(bool overwritesColor)
+{
+    if (m_pColorTo)
+        m_pColorTo->Settle(false);  // this one is about to change: the surface showing its colour copies it first
+    IDirectDrawSurface7* from = m_pColorFrom;
+    if (!from)
+        return;
+    m_pColorFrom = nullptr;
+    from->m_pColorTo = nullptr;
+    if (!overwritesColor && from->m_glFbo && m_glFbo)
+        BlitColor(from->m_glFbo, m_glFbo, Bounds(), Bounds());
+}
+
+bool IDirectDrawSurface7::HandOverColor(IDirectDrawSurface7* back)
+{
+    if (back->m_pColorFrom == this)
+        return true;  // presented again unchanged: the colour is here already
+    if (back == this || back->m_eKind != ESurfaceKind::Framebuffer || back->m_dwWidth != m_dwWidth ||
+        back->m_dwHeight != m_dwHeight || m_pColorTo || m_pColorFrom || back->m_pColorFrom || back->m_pColorTo ||
+        !m_glTex || !back->m_glTex)
+        return false;
+    std::swap(m_glTex, back->m_glTex);
+    for (IDirectDrawSurface7* s : {this, back}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s->m_glFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->m_glTex, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    back->m_pColorFrom = this;
+    m_pColorTo = back;
     return true;
 }
 
@@ -433,6 +573,13 @@ HRESULT IDirectDrawSurface7::CopyFrom(const RECT& dstRect, IDirectDrawSurface7* 
     CopyMap m;
     if (!MakeCopyMap(dstRect, srcRect, m_dwWidth, m_dwHeight, src->m_dwWidth, src->m_dwHeight, &m))
         return DD_OK;  // clipped away
+    const bool sameFormat = src->m_eFormat == m_eFormat;
+    const bool identity = m.sx == 1.0 && m.sy == 1.0;
+    // A plain copy of framebuffer pixels into a memory surface (the cursor's save-under) stays
+    // on the GPU: into the surface's texture, fetched to its pixels only when they are needed.
+    if (m_eKind == ESurfaceKind::Memory && src->m_eKind == ESurfaceKind::Framebuffer && identity && sameFormat &&
+        !keyed && CopyFramebufferOnGpu(m.dst, src, RECT{SrcX(m, m.dst.left), SrcY(m, m.dst.top), 0, 0}))
+        return DD_OK;
     // The source pixels, as a block covering the source bound.
     const WORD* sp = nullptr;
     size_t spitch = src->m_dwWidth;
@@ -446,14 +593,15 @@ HRESULT IDirectDrawSurface7::CopyFrom(const RECT& dstRect, IDirectDrawSurface7* 
         sx0 = m.srcBound.left;
         sy0 = m.srcBound.top;
     } else if (src->m_eKind == ESurfaceKind::Memory) {
+        if (m_eKind == ESurfaceKind::Memory)
+            src->PullGpu();
         sp = src->m_pixels.data();
     } else {
         return DDERR_INVALIDPARAMS;
     }
-    const bool sameFormat = src->m_eFormat == m_eFormat;
-    const bool identity = m.sx == 1.0 && m.sy == 1.0;
 
     if (m_eKind == ESurfaceKind::Memory) {
+        PullGpu();
         bool overlap = src == this;
         std::vector<WORD> copy;
         if (overlap) {
@@ -474,7 +622,7 @@ HRESULT IDirectDrawSurface7::CopyFrom(const RECT& dstRect, IDirectDrawSurface7* 
                 drow[x] = sameFormat ? p : Rgba8ToPixel(m_eFormat, PixelToRgba8(src->m_eFormat, p));
             }
         }
-        m_bDirty = m_bKeyDirty = true;
+        MarkChanged(m.dst);
         return DD_OK;
     }
     if (m_eKind != ESurfaceKind::Framebuffer)
@@ -486,21 +634,18 @@ HRESULT IDirectDrawSurface7::CopyFrom(const RECT& dstRect, IDirectDrawSurface7* 
     QuadDesc q{float(m.dst.left), float(m.dst.top), float(m.dst.right), float(m.dst.bottom), 0, 0, 0, 0};
     float tw, th, tx0 = 0, ty0 = 0;
     if (src->m_eKind == ESurfaceKind::Memory) {
+        // The copy's own key for the mask (an override, or none for a plain copy); the mask is
+        // built again only when that key differs from the one it was made for.
         bool hasMask = false;
-        WORD savedKey = src->m_wKey;
-        bool savedHas = src->m_bHasKey;
-        if (keyed && (!savedHas || savedKey != key)) {
-            src->m_wKey = key;
-            src->m_bHasKey = true;
-            src->m_bKeyDirty = true;
-        }
-        if (!src->BindTexture(0, 2, &hasMask))
+        const WORD savedKey = src->m_wKey;
+        const bool savedHas = src->m_bHasKey;
+        src->m_wKey = keyed ? key : savedKey;
+        src->m_bHasKey = keyed;
+        const bool bound = src->BindTexture(0, 2, &hasMask, &m.srcBound);
+        src->m_wKey = savedKey;
+        src->m_bHasKey = savedHas;
+        if (!bound)
             return DDERR_GENERIC;
-        if (keyed && (!savedHas || savedKey != key)) {
-            src->m_wKey = savedKey;
-            src->m_bHasKey = savedHas;
-            src->m_bKeyDirty = true;
-        }
         BindAsTarget();
         q.tex = src->m_glTex;
         q.keyTex = hasMask ? src->m_glKeyTex : 0;
@@ -535,20 +680,41 @@ HRESULT IDirectDrawSurface7::CopyFrom(const RECT& dstRect, IDirectDrawSurface7* 
     return DD_OK;
 }
 
+bool IDirectDrawSurface7::CopyFramebufferOnGpu(const RECT& dst, IDirectDrawSurface7* src, const RECT& srcAt)
+{
+    auto ctx = Context();
+    CGfxContext::Scope scope(ctx.get(), true);
+    const IDirectDrawSurface7* holder = src->m_pColorFrom ? src->m_pColorFrom : src;
+    if (!scope || !holder->m_glFbo)
+        return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    Upload();  // pixels changed on the CPU reach the texture before the copy lands over them
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, holder->m_glFbo);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, dst.left, dst.top, srcAt.left, srcAt.top, dst.right - dst.left,
+                        dst.bottom - dst.top);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    Unite(m_rcGpuNewer, dst);
+    return true;
+}
+
 HRESULT IDirectDrawSurface7::Fill(const RECT& dstRect, WORD pixel)
 {
     RECT r = dstRect;
     if (!IntersectRect(r, Bounds()))
         return DD_OK;
     if (m_eKind == ESurfaceKind::Memory) {
+        PullGpu();
         for (LONG y = r.top; y < r.bottom; ++y)
             std::fill_n(&m_pixels[size_t(y) * m_dwWidth + r.left], r.right - r.left, pixel);
-        m_bDirty = m_bKeyDirty = true;
+        MarkChanged(r);
         return DD_OK;
     }
     if (m_eKind != ESurfaceKind::Framebuffer)
         return DDERR_INVALIDPARAMS;
-    TargetScope ctx(this);
+    const RECT all = Bounds();
+    TargetScope ctx(this, r.left == all.left && r.top == all.top && r.right == all.right && r.bottom == all.bottom);
     if (!ctx)
         return DDERR_GENERIC;
     uint32_t c = PixelToRgba8(m_eFormat, pixel);
@@ -571,17 +737,21 @@ HRESULT IDirectDrawSurface7::PresentFrom(IDirectDrawSurface7* back, const RECT& 
     // The rectangles as the copy maps them: 1:1 when they are the same size, clipped to both.
     CopyMap m;
     if (MakeCopyMap(dstRect, srcRect, m_dwWidth, m_dwHeight, back->m_dwWidth, back->m_dwHeight, &m)) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, back->m_glFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_glFbo);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        auto src = [](double o, LONG d, double scale) { return GLint(std::lround(o + d * scale)); };
-        glBlitFramebuffer(src(m.ox, m.dst.left, m.sx), src(m.oy, m.dst.top, m.sy), src(m.ox, m.dst.right, m.sx),
-                          src(m.oy, m.dst.bottom, m.sy), m.dst.left, m.dst.top, m.dst.right, m.dst.bottom,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const RECT all = Bounds();
+        const bool whole = m.sx == 1.0 && m.sy == 1.0 && m.ox == 0.0 && m.oy == 0.0 && m.dst.left == all.left &&
+                           m.dst.top == all.top && m.dst.right == all.right && m.dst.bottom == all.bottom;
+        // The whole frame: the back buffer's pixels become the primary's without a copy.
+        if (!whole || !HandOverColor(back)) {
+            Settle(false);
+            back->Settle(false);
+            auto src = [](double o, LONG d, double scale) { return LONG(std::lround(o + d * scale)); };
+            BlitColor(back->m_glFbo, m_glFbo,
+                      RECT{src(m.ox, m.dst.left, m.sx), src(m.oy, m.dst.top, m.sy), src(m.ox, m.dst.right, m.sx),
+                           src(m.oy, m.dst.bottom, m.sy)},
+                      m.dst);
+        }
     }
-    ctx->ShowFront(m_glTex, int(m_dwWidth), int(m_dwHeight), true);
+    ctx->ShowFront(m_glFbo, m_glTex, int(m_dwWidth), int(m_dwHeight), true);
     return DD_OK;
 }
 
@@ -664,7 +834,7 @@ HRESULT IDirectDrawSurface7::ReleaseDC(HDC dc)
         auto ctx = Context();
         CGfxContext::Scope scope(ctx.get(), true);
         if (scope && m_glTex)
-            ctx->ShowFront(m_glTex, int(m_dwWidth), int(m_dwHeight), false);
+            ctx->ShowFront(m_glFbo, m_glTex, int(m_dwWidth), int(m_dwHeight), false);
     }
     return DD_OK;
 }
@@ -679,11 +849,12 @@ void IDirectDrawSurface7::InvertRgb(const RECT& rect)
     if (!IntersectRect(r, Bounds()))
         return;
     if (m_eKind == ESurfaceKind::Memory) {
+        PullGpu();
         PixelMasks mk = MasksOf(m_eFormat);
         for (LONG y = r.top; y < r.bottom; ++y)
             for (LONG x = r.left; x < r.right; ++x)
                 m_pixels[size_t(y) * m_dwWidth + x] ^= WORD(mk.r | mk.g | mk.b);
-        m_bDirty = m_bKeyDirty = true;
+        MarkChanged(r);
         return;
     }
     TargetScope ctx(this);
@@ -701,6 +872,7 @@ void IDirectDrawSurface7::DrawCoverage(int x, int y, int w, int h, const BYTE* c
     if (!IntersectRect(r, Bounds()))
         return;
     if (m_eKind == ESurfaceKind::Memory) {
+        PullGpu();
         uint32_t fg = PackRgba8(GetRValue(c), GetGValue(c), GetBValue(c), 255);
         WORD solid = Rgba8ToPixel(m_eFormat, fg);
         for (LONG yy = r.top; yy < r.bottom; ++yy) {
@@ -721,7 +893,7 @@ void IDirectDrawSurface7::DrawCoverage(int x, int y, int w, int h, const BYTE* c
                 p = Rgba8ToPixel(m_eFormat, out | (bg & 0xFF000000u));
             }
         }
-        m_bDirty = m_bKeyDirty = true;
+        MarkChanged(r);
         return;
     }
     TargetScope ctx(this);
@@ -744,6 +916,7 @@ COLORREF IDirectDrawSurface7::ReadRgb(int x, int y)
 {
     if (x < 0 || y < 0 || DWORD(x) >= m_dwWidth || DWORD(y) >= m_dwHeight)
         return CLR_INVALID;
+    PullGpu();
     if (m_eKind == ESurfaceKind::Memory)
         return PixelToColorRef(m_eFormat, m_pixels[size_t(y) * m_dwWidth + x]);
     std::vector<WORD> px;
@@ -755,13 +928,18 @@ COLORREF IDirectDrawSurface7::ReadRgb(int x, int y)
 bool IDirectDrawSurface7::ReadRgba(std::vector<uint32_t>& out)
 {
     out.resize(size_t(m_dwWidth) * m_dwHeight);
+    PullGpu();
     if (m_eKind == ESurfaceKind::Memory) {
         ToRgba(m_pixels.data(), out.size(), m_eFormat, out.data());
         return true;
     }
-    TargetScope ctx(this);
-    if (!ctx)
+    auto ctx = Context();
+    CGfxContext::Scope scope(ctx.get(), true);
+    const IDirectDrawSurface7* holder = m_pColorFrom ? m_pColorFrom : this;
+    if (!scope || m_eKind != ESurfaceKind::Framebuffer || !holder->m_glFbo)
         return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, holder->m_glFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, GLsizei(m_dwWidth), GLsizei(m_dwHeight), GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     return true;
 }

@@ -190,11 +190,14 @@ public:
     bool HasColorKey() const { return m_bHasKey; }
     WORD ColorKey() const { return m_wKey; }
     bool HasZBuffer() const { return m_pZBuffer != nullptr; }
-    // Binds this CPU surface's texture (uploading a change first) to a GL texture unit; the key
-    // mask goes to keyUnit when the surface has a colour key. False when there is no display.
-    bool BindTexture(int unit, int keyUnit, bool* hasKeyMask);
+    // Binds this CPU surface's texture (uploading the changed rectangle first) to a GL texture
+    // unit; the key mask goes to keyUnit when the surface has a colour key. sampled: the pixels
+    // the draw reads (null: any). False when there is no display.
+    bool BindTexture(int unit, int keyUnit, bool* hasKeyMask, const RECT* sampled = nullptr);
     // Makes this framebuffer surface the GL draw target; false when it is not one or is gone.
-    bool BindAsTarget();
+    // overwritesColor: what follows writes every pixel's colour (a whole clear), so colour the
+    // surface still owes from a present need not be copied in first.
+    bool BindAsTarget(bool overwritesColor = false);
     // Pixel services for device contexts: COLORREF colours, rectangles clipped to the surface.
     void FillRgb(const RECT& r, COLORREF c);
     void InvertRgb(const RECT& r);
@@ -216,6 +219,12 @@ private:
     bool ReadFramebuffer(const RECT& r, std::vector<WORD>& out);
     void WriteFramebuffer(const RECT& r, const WORD* pixels);
     HRESULT PresentFrom(IDirectDrawSurface7* back, const RECT& dst, const RECT& src);
+    bool HandOverColor(IDirectDrawSurface7* back);
+    void Settle(bool overwritesColor);
+    void MarkChanged(const RECT& r);
+    void PullGpu();
+    bool Upload();
+    bool CopyFramebufferOnGpu(const RECT& dst, IDirectDrawSurface7* src, const RECT& srcAt);
     std::shared_ptr<CGfxContext> Context() const { return m_pCtx.lock(); }
     RECT Bounds() const { return RECT{0, 0, LONG(m_dwWidth), LONG(m_dwHeight)}; }
     void ShowIfPrimary(CGfxContext* ctx);
@@ -239,8 +248,16 @@ private:
     IDirectDrawSurface7* m_pZBuffer = nullptr;
     // GL objects (0 when none or the display is gone)
     unsigned m_glTex = 0, m_glKeyTex = 0, m_glFbo = 0, m_glDepth = 0;
-    bool m_bDirty = true;
-    bool m_bKeyDirty = true;
+    // Memory surfaces: the pixels changed since their upload, the key mask's pixels to build
+    // again (and the key it was built for), and where the texture holds pixels copied into it on
+    // the GPU that the CPU array has not got yet. Empty rectangles: nothing.
+    RECT m_rcDirty{}, m_rcKeyDirty{}, m_rcGpuNewer{};
+    WORD m_wMaskKey = 0;
+    // Framebuffers: a present handed the back buffer's colour texture to the primary. Until the
+    // back buffer is used again its colour is the primary's (m_pColorFrom), copied back only
+    // when something other than a whole clear comes first.
+    IDirectDrawSurface7* m_pColorFrom = nullptr;
+    IDirectDrawSurface7* m_pColorTo = nullptr;
 };
 
 typedef IDirectDrawSurface7* LPDIRECTDRAWSURFACE7;

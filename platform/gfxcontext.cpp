@@ -349,6 +349,19 @@ bool IntersectRect(RECT& r, const RECT& b)
     return r.right > r.left && r.bottom > r.top;
 }
 
+void BlitColor(GLuint from, GLuint to, const RECT& src, const RECT& dst)
+{
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(src.left, src.top, src.right, src.bottom, dst.left, dst.top, dst.right, dst.bottom,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+}
+
 std::shared_ptr<CGfxContext> CGfxContext::Create(SDL_Window* window)
 {
     if (!window)
@@ -600,34 +613,43 @@ void CGfxContext::SetGamma(const DDGAMMARAMP& r)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_gamma = r;
     m_bGammaDirty = true;
+    m_bGammaIdentity = true;
+    for (int i = 0; i < 256; ++i)
+        if ((r.red[i] >> 8) != i || (r.green[i] >> 8) != i || (r.blue[i] >> 8) != i)
+            m_bGammaIdentity = false;
 }
 
 void SetPresentBound(bool on) { g_bPresentBound = on; }
 DWORD GetLastPresentWait() { return g_dwLastPresentWait; }
 
-void CGfxContext::ShowFront(GLuint frontTex, int w, int h, bool paced)
+void CGfxContext::ShowFront(GLuint frontFbo, GLuint frontTex, int w, int h, bool paced)
 {
-    if (m_bGammaDirty) {
-        std::vector<uint32_t> lut(256);
-        for (int i = 0; i < 256; ++i)
-            lut[i] = PackRgba8(m_gamma.red[i] >> 8, m_gamma.green[i] >> 8, m_gamma.blue[i] >> 8, 255);
-        glActiveTexture(GL_TEXTURE4);
-        glBindTexture(GL_TEXTURE_2D, m_glGamma);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, lut.data());
-        glActiveTexture(GL_TEXTURE0);
-        m_bGammaDirty = false;
-    }
-    glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, m_glGamma);
-    glActiveTexture(GL_TEXTURE0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     int dw = w, dh = h;
     SDL_GL_GetDrawableSize(m_pWindow, &dw, &dh);
-    QuadDesc q{0, 0, float(dw), float(dh), 0, 0, 1, 1};
-    q.tex = frontTex;
-    q.mode = EQuadMode::Gamma;
-    q.flip = true;  // the window's rows run bottom-up
-    DrawQuad(q, dw, dh);
+    if (m_bGammaIdentity) {
+        // Nothing to change on the way: one copy, rows turned over for the window.
+        BlitColor(frontFbo, 0, RECT{0, 0, w, h}, RECT{0, dh, dw, 0});
+    } else {
+        if (m_bGammaDirty) {
+            std::vector<uint32_t> lut(256);
+            for (int i = 0; i < 256; ++i)
+                lut[i] = PackRgba8(m_gamma.red[i] >> 8, m_gamma.green[i] >> 8, m_gamma.blue[i] >> 8, 255);
+            glActiveTexture(GL_TEXTURE4);
+            glBindTexture(GL_TEXTURE_2D, m_glGamma);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, lut.data());
+            glActiveTexture(GL_TEXTURE0);
+            m_bGammaDirty = false;
+        }
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, m_glGamma);
+        glActiveTexture(GL_TEXTURE0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        QuadDesc q{0, 0, float(dw), float(dh), 0, 0, 1, 1};
+        q.tex = frontTex;
+        q.mode = EQuadMode::Gamma;
+        q.flip = true;  // the window's rows run bottom-up
+        DrawQuad(q, dw, dh);
+    }
     if (paced) {
         // Frames closer than 10 ms apart stall the game's integer fades: wait out the rest.
         std::lock_guard<std::mutex> lock(g_presentMutex);

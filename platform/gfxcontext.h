@@ -80,8 +80,9 @@ public:
     GLuint ScratchTexture();
     GLuint WhiteTexture() const { return m_glWhite; }
 
-    // Shows the front framebuffer (texture) on the window through the gamma ramp and swaps.
-    void ShowFront(GLuint frontTex, int w, int h, bool paced);
+    // Shows the front framebuffer on the window and swaps: one copy while the gamma ramp is the
+    // identity, else one pass through the ramp.
+    void ShowFront(GLuint frontFbo, GLuint frontTex, int w, int h, bool paced);
     void SetGamma(const DDGAMMARAMP& r);
     const DDGAMMARAMP& Gamma() const { return m_gamma; }
 
@@ -128,6 +129,7 @@ private:
     size_t m_nextScratch = 0;
     DDGAMMARAMP m_gamma{};
     bool m_bGammaDirty = true;
+    bool m_bGammaIdentity = true;  // the ramp changes no 8-bit value
     bool m_bPresented = false;
     bool m_bVsync = false;
     bool m_bSwapWaits = false;
@@ -135,3 +137,7 @@ private:
 
 // Window-space helpers shared by the surfaces and the device.
 bool IntersectRect(RECT& r, const RECT& bound);
+// Copies colour from one framebuffer object to another (0: the window), src rectangle onto dst
+// (edges may be given reversed to turn rows over), nearest pixels; the scissor test, which a
+// blit obeys, is off for it and comes back as it was. GL_FRAMEBUFFER is 0 afterwards.
+void BlitColor(GLuint from, GLuint to, const RECT& src, const RECT& dst);

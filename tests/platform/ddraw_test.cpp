@@ -10,6 +10,12 @@ constexpr WORD kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kWhite = 0xFFFF;
 // A source whose pixel encodes its own position: distinct for x < 64, y < 32.
 WORD Coded(int x, int y) { return WORD(((x & 63) << 5) | (y & 31) | 0x8000); }
 
+void SetRawKey(IDirectDrawSurface7* s, WORD key)
+{
+    DDCOLORKEY k{key, key};
+    ASSERT_EQ(s->SetColorKey(DDCKEY_SRCBLT, &k), DD_OK);
+}
+
 // The window's own pixels (rows bottom-up), read right after a present.
 void glReadPixelsHelper(std::vector<BYTE>& out)
 {
@@ -364,4 +370,154 @@ TEST_F(DDrawTest, WindowedPresentCopiesItsRectanglesOneToOne)
     EXPECT_EQ(At(m_pPrimary, 40, 50), kGreen);
     EXPECT_EQ(At(m_pPrimary, 10, 10), kGreen);
     big->Release();
+}
+
+// A present hands the frame to the front without a copy; the back buffer must still hold the
+// frame afterwards for whatever comes first (a partial draw, a read, a copy from it), must not
+// take what is drawn on the front between frames, and a whole clear needs nothing of it.
+TEST_F(DDrawTest, BackBufferKeepsThePresentedFrameWhateverComesFirst)
+{
+    auto fill = [&](IDirectDrawSurface7* s, RECT r, WORD c) {
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = c;
+        ASSERT_EQ(s->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    };
+    auto present = [&] { ASSERT_EQ(m_pPrimary->Blt(nullptr, m_pBack, nullptr, DDBLT_WAIT, nullptr), DD_OK); };
+    IDirectDrawSurface7* dot = MakeSurface(4, 4);
+    Paint(dot, [](int, int) { return kBlue; });
+    enum { PARTIAL_FILL, READ, COPY_FROM, FRONT_DRAW_THEN_PARTIAL, WHOLE_CLEAR, PRESENT_AGAIN };
+    for (int c = PARTIAL_FILL; c <= PRESENT_AGAIN; ++c) {
+        SCOPED_TRACE(c);
+        ClearBack(kGreen);
+        fill(m_pBack, {0, 0, 8, 8}, kRed);
+        present();
+        switch (c) {
+        case PARTIAL_FILL: fill(m_pBack, {20, 20, 24, 24}, kWhite); break;
+        case READ: break;
+        case COPY_FROM: {
+            IDirectDrawSurface7* mem = MakeSurface(kW, kH);
+            ASSERT_EQ(mem->BltFast(0, 0, m_pBack, nullptr, DDBLTFAST_WAIT), DD_OK);
+            EXPECT_EQ(At(mem, 2, 2), kRed);
+            EXPECT_EQ(At(mem, 50, 50), kGreen);
+            break;
+        }
+        case FRONT_DRAW_THEN_PARTIAL:
+            ASSERT_EQ(m_pPrimary->BltFast(40, 40, dot, nullptr, DDBLTFAST_WAIT), DD_OK);
+            EXPECT_EQ(At(m_pPrimary, 41, 41), kBlue);
+            fill(m_pBack, {20, 20, 24, 24}, kWhite);
+            EXPECT_EQ(At(m_pPrimary, 41, 41), kBlue);
+            EXPECT_EQ(At(m_pPrimary, 21, 21), kGreen);  // not presented yet
+            break;
+        case WHOLE_CLEAR: ClearBack(kWhite); break;
+        case PRESENT_AGAIN: present(); break;
+        }
+        const std::vector<WORD> back = Pixels(m_pBack);
+        if (c == WHOLE_CLEAR) {
+            EXPECT_EQ(back[2 * kW + 2], kWhite);
+            EXPECT_EQ(back[50 * kW + 50], kWhite);
+        } else {
+            EXPECT_EQ(back[2 * kW + 2], kRed);
+            EXPECT_EQ(back[50 * kW + 50], kGreen);
+            EXPECT_EQ(back[41 * kW + 41], kGreen);  // the front's drawing stays on the front
+        }
+        if (c == PARTIAL_FILL || c == FRONT_DRAW_THEN_PARTIAL) {
+            EXPECT_EQ(back[21 * kW + 21], kWhite);
+        }
+        // The front shows the presented frame whatever the back buffer does next.
+        EXPECT_EQ(At(m_pPrimary, 2, 2), kRed);
+        EXPECT_EQ(At(m_pPrimary, 50, 50), kGreen);
+        present();
+        EXPECT_EQ(At(m_pPrimary, 50, 50), c == WHOLE_CLEAR ? kWhite : kGreen);
+        std::vector<BYTE> rgb;
+        int w = 0, h = 0;
+        ASSERT_TRUE(ReadPresentedFrame(m_pDirectDraw, rgb, &w, &h));
+        EXPECT_EQ(rgb[(50 * size_t(kW) + 50) * 3 + 1], 255);  // green or white: full green channel
+    }
+}
+
+// Only the changed rectangle of a texture is uploaded: a change at the surface's last column and
+// row, and one next to an earlier change, must both reach the picture, with the key mask under
+// them rebuilt (and not rebuilt wrongly for pixels that did not change).
+TEST_F(DDrawTest, ChangedRectanglesAtTheSurfaceEdgeReachTheDrawnPicture)
+{
+    IDirectDrawSurface7* src = MakeSurface(32, 24);
+    Paint(src, [](int x, int y) { return (x + y) % 5 ? kRed : kBlue; });
+    SetRawKey(src, kBlue);
+    auto draw = [&] {
+        ClearBack(kGreen);
+        EXPECT_EQ(m_pBack->BltFast(10, 10, src, nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+        return Pixels(m_pBack);
+    };
+    auto expect = [&](const std::vector<WORD>& back) {
+        const std::vector<WORD> s = Pixels(src);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const WORD want = s[size_t(y) * 32 + size_t(x)] == kBlue ? kGreen : s[size_t(y) * 32 + size_t(x)];
+                ASSERT_EQ(back[size_t(y + 10) * kW + size_t(x + 10)], want) << x << "," << y;
+            }
+    };
+    expect(draw());  // first upload: everything
+    // The last column and the last row change, through a lock of just that corner.
+    RECT corner{28, 20, 32, 24};
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(src->Lock(&corner, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<WORD*>(static_cast<BYTE*>(d.lpSurface) + y * d.lPitch)[x] = (x + y) & 1 ? kWhite : kBlue;
+    ASSERT_EQ(src->Unlock(&corner), DD_OK);
+    expect(draw());
+    // A copy into the surface's top edge and a fill at its left edge, both then drawn keyed.
+    IDirectDrawSurface7* bar = MakeSurface(32, 2);
+    Paint(bar, [](int x, int) { return x & 2 ? kBlue : kWhite; });
+    ASSERT_EQ(src->BltFast(0, 0, bar, nullptr, DDBLTFAST_WAIT), DD_OK);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = kBlue;
+    RECT left{0, 5, 1, 24};
+    ASSERT_EQ(src->Blt(&left, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+    expect(draw());
+    // Another key on the same pixels: the mask follows the key.
+    SetRawKey(src, kWhite);
+    {
+        const std::vector<WORD> back = draw();
+        EXPECT_EQ(back[size_t(10) * kW + 10], kGreen);  // (0, 0) is white now keyed
+        EXPECT_EQ(back[size_t(10 + 10) * kW + 10 + 6], kRed);   // (6, 10) is red
+    }
+}
+
+// The cursor's save-under copies the frame into the cursor sheet on the GPU; after the frame
+// under it changed, a new save must hold the new pixels, the restore must put them back, and the
+// sheet's own pixels (read through a lock) must agree with what was drawn.
+TEST_F(DDrawTest, SaveUnderFollowsTheFrameUnderIt)
+{
+    IDirectDrawSurface7* sheet = MakeSurface(64, 48);
+    Paint(sheet, [](int x, int y) { return x < 32 ? ((x + y) & 1 ? kWhite : 0) : kRed; });
+    SetRawKey(sheet, 0);
+    RECT save{40, 30, 48, 38};  // the frame's pixels under the cursor
+    RECT saved{32, 0, 40, 8};   // where the sheet keeps them
+    RECT cell{0, 0, 8, 8};
+    for (WORD under : {kGreen, kBlue, kWhite}) {
+        SCOPED_TRACE(under);
+        ClearBack(under);
+        DDBLTFX fx{};
+        fx.dwSize = sizeof fx;
+        fx.dwFillColor = kRed;
+        RECT spot{44, 34, 45, 35};
+        ASSERT_EQ(m_pBack->Blt(&spot, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+        ASSERT_EQ(sheet->BltFast(32, 0, m_pBack, &save, DDBLTFAST_WAIT), DD_OK);
+        ASSERT_EQ(m_pBack->BltFast(40, 30, sheet, &cell, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+        EXPECT_EQ(At(m_pBack, 41, 30), kWhite);  // the cursor
+        EXPECT_EQ(At(m_pBack, 40, 30), under);   // its keyed pixel
+        ASSERT_EQ(m_pBack->BltFast(40, 30, sheet, &saved, DDBLTFAST_WAIT), DD_OK);
+        const std::vector<WORD> back = Pixels(m_pBack);
+        for (int y = 30; y < 38; ++y)
+            for (int x = 40; x < 48; ++x)
+                ASSERT_EQ(back[size_t(y) * kW + size_t(x)], x == 44 && y == 34 ? kRed : under) << x << "," << y;
+        EXPECT_EQ(At(sheet, 36, 4), kRed);
+        EXPECT_EQ(At(sheet, 33, 1), under);
+        EXPECT_EQ(At(sheet, 50, 1), kRed);  // the rest of the sheet untouched
+        EXPECT_EQ(At(sheet, 1, 0), kWhite);
+    }
 }

@@ -2,6 +2,7 @@
 // input become platform input.
 //   text <utf-8>   committed text      key <vk>   a key pressed and released
 //   shot           a screenshot at the end of the next frame
+//   fps            the frame rate (frames presented a second) printed on standard output
 //   quit           WM_DESTROY to the main window
 // The input ending (the test gone) quits as well. A reader thread only queues the lines; a timer
 // on the main thread applies them, so the game's state is touched by its own thread alone.
@@ -51,6 +52,9 @@ void ApplyCommands(HWND, UINT, uintptr_t, DWORD)
             const int vk = std::atoi(cmd.c_str() + 4);
             InjectKey(vk, true);
             InjectKey(vk, false);
+        } else if (cmd == "fps") {
+            std::printf("fps %.1f\n", GetFramesPerSecond());
+            std::fflush(stdout);
         } else if (cmd == "shot") {
             g_bScreenShotRequest = 1;
         } else if (cmd == "quit" && g_hWnd) {
