@@ -1,8 +1,10 @@
 #include "platform/d3ddevice.h"
 
+#include "platform/ffprogram.h"
 #include "platform/gfxcontext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -159,6 +161,115 @@ bool LayoutOf(DWORD fvf, VertexLayout* l)
 
 }  // namespace
 
+// ---- the GL side of the device ----
+
+namespace {
+
+constexpr GLsizeiptr kStreamBytes = GLsizeiptr(4) << 20;
+
+// The largest of n indices, in lanes the compiler can run side by side.
+WORD MaxIndex(const WORD* p, DWORD n)
+{
+    WORD lanes[8] = {};
+    DWORD i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k)
+            lanes[k] = std::max(lanes[k], p[i + k]);
+    for (; i < n; ++i)
+        lanes[0] = std::max(lanes[0], p[i]);
+    return *std::max_element(lanes, lanes + 8);
+}
+
+// The camera-space values of the transform group.
+struct TransformValues {
+    float worldView[16], proj[16], normalMat[9], viewport[4], pixel[2];
+};
+
+// The lights lit (the first kMaxLights set and enabled), in camera space.
+struct LightValues {
+    float globalAmbient[4];
+    int count = 0;
+    uint8_t type[kMaxLights] = {};
+    float diffuse[kMaxLights][4], specular[kMaxLights][4], ambient[kMaxLights][4];
+    float pos[kMaxLights][3], dir[kMaxLights][3], att[kMaxLights][4], spot[kMaxLights][3];
+};
+
+// The fixed-function GL state a draw sets. Depth function and mask stay as they were while the
+// depth test is off, the blend function while blending is off, as GL ignores them then.
+struct FixedState {
+    bool depthTest = false, depthMask = true, blend = false;
+    GLenum depthFunc = GL_LESS, src = GL_ONE, dst = GL_ZERO;
+    GLenum cull = 0;  // the face culled, 0 for none
+    GLint viewport[4] = {};
+};
+
+struct SamplerKey {
+    GLint mag, min, wrapS, wrapT;
+    DWORD border;
+    bool operator==(const SamplerKey&) const = default;
+};
+
+}  // namespace
+
+struct IDirect3DDevice7::CDrawState {
+    uint64_t serial = 0;                 // tells this device's uniform values from another's
+    uint64_t gen[FF_GROUPS] = {1, 1, 1, 1};
+    uint64_t transformGen = 0, lightsGen = 0;
+    TransformValues transform{};
+    LightValues lights{};
+
+    // One vertex array object over one stream buffer: each draw's vertices and indices go
+    // after the previous draw's, and a full buffer is orphaned and filled from the start.
+    GLuint vao = 0, buffer = 0;
+    GLsizeiptr bufferSize = 0, bufferPos = 0;
+    DWORD layoutFvf = 0;  // the vertex format the attributes describe (0: none yet)
+    std::vector<std::pair<SamplerKey, GLuint>> samplers;
+
+    // What GL holds since this device's last draw; trusted only while no other scope has run.
+    bool glValid = false;
+    uint64_t scopesSeen = 0;
+    GLuint program = 0;
+    IDirectDrawSurface7* target = nullptr;
+    GLuint stageSampler[2] = {};
+    FixedState fixed;
+    FfVariant variant{};
+    FfProgram* pProgram = nullptr;
+
+    GLuint Sampler(const SamplerKey& k)
+    {
+        for (const auto& [key, s] : samplers)
+            if (key == k)
+                return s;
+        GLuint s = 0;
+        glGenSamplers(1, &s);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, k.mag);
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, k.min);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, k.wrapS);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, k.wrapT);
+        float border[4];
+        ColorOf(k.border, border);
+        glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
+        samplers.emplace_back(k, s);
+        return s;
+    }
+
+    void DeleteGl()
+    {
+        for (const auto& [key, s] : samplers)
+            glDeleteSamplers(1, &s);
+        samplers.clear();
+        if (vao)
+            glDeleteVertexArrays(1, &vao);
+        if (buffer)
+            glDeleteBuffers(1, &buffer);
+        vao = buffer = 0;
+    }
+};
+
+namespace {
+std::atomic<uint64_t> g_nextDeviceSerial{1};
+}
+
 // ---- Direct3D ----
 
 HRESULT IDirectDraw7::QueryDirect3D(IDirect3D7** out)
@@ -248,6 +359,8 @@ IDirect3DDevice7::IDirect3DDevice7() { SetDefaults(1024, 768, true); }
 
 void IDirect3DDevice7::SetDefaults(DWORD width, DWORD height, bool hasZ)
 {
+    m_pGl = std::make_unique<CDrawState>();
+    m_pGl->serial = g_nextDeviceSerial++;
     Identity(&m_world);
     Identity(&m_view);
     Identity(&m_proj);
@@ -287,6 +400,11 @@ void IDirect3DDevice7::SetDefaults(DWORD width, DWORD height, bool hasZ)
 
 IDirect3DDevice7::~IDirect3DDevice7()
 {
+    if (m_pGl && m_pGl->vao) {
+        CGfxContext::Scope scope(m_pCtx.get(), true);
+        if (scope)
+            m_pGl->DeleteGl();
+    }
     for (IDirectDrawSurface7*& t : m_pTextures)
         if (t)
             t->Release();
@@ -381,7 +499,15 @@ D3DMATRIX* IDirect3DDevice7::TransformOf(D3DTRANSFORMSTATETYPE type)
 HRESULT IDirect3DDevice7::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m)
 {
     D3DMATRIX* t = TransformOf(type);
-    return t ? CopyIn(*t, m) : DDERR_INVALIDPARAMS;
+    if (!t || !m)
+        return DDERR_INVALIDPARAMS;
+    if (std::memcmp(t, m, sizeof *m) != 0) {
+        *t = *m;
+        Touch(FF_TRANSFORM);
+        if (type == D3DTRANSFORMSTATE_VIEW)
+            Touch(FF_LIGHTS);  // lit in camera space
+    }
+    return D3D_OK;
 }
 
 HRESULT IDirect3DDevice7::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* m)
@@ -406,11 +532,18 @@ HRESULT IDirect3DDevice7::SetViewport(const D3DVIEWPORT7* vp)
     if (!vp || vp->dwWidth == 0 || vp->dwHeight == 0 || vp->dwX + vp->dwWidth > w || vp->dwY + vp->dwHeight > h)
         return DDERR_INVALIDPARAMS;
     m_viewport = *vp;
+    Touch(FF_TRANSFORM);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice7::GetViewport(D3DVIEWPORT7* vp) { return CopyOut(m_viewport, vp); }
-HRESULT IDirect3DDevice7::SetMaterial(const D3DMATERIAL7* m) { return CopyIn(m_material, m); }
+HRESULT IDirect3DDevice7::SetMaterial(const D3DMATERIAL7* m)
+{
+    HRESULT hr = CopyIn(m_material, m);
+    if (hr == D3D_OK)
+        Touch(FF_MATERIAL);
+    return hr;
+}
 HRESULT IDirect3DDevice7::GetMaterial(D3DMATERIAL7* m) { return CopyOut(m_material, m); }
 
 IDirect3DDevice7::LightSlot* IDirect3DDevice7::GrowLight(DWORD index)
@@ -436,6 +569,7 @@ HRESULT IDirect3DDevice7::SetLight(DWORD index, const D3DLIGHT7* light)
         return DDERR_INVALIDPARAMS;
     s->light = *light;
     s->set = true;
+    Touch(FF_LIGHTS);
     return D3D_OK;
 }
 
@@ -459,6 +593,7 @@ HRESULT IDirect3DDevice7::LightEnable(DWORD index, BOOL enable)
         s->set = true;
     }
     s->enabled = enable != FALSE;
+    Touch(FF_LIGHTS);
     return D3D_OK;
 }
 
@@ -473,6 +608,10 @@ HRESULT IDirect3DDevice7::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
     if (state >= D3DRENDERSTATE_COUNT)
         return DDERR_INVALIDPARAMS;
     m_rs[state] = value;
+    if (state == D3DRENDERSTATE_AMBIENT)
+        Touch(FF_LIGHTS);
+    else if (state == D3DRENDERSTATE_TEXTUREFACTOR || state == D3DRENDERSTATE_ALPHAREF)
+        Touch(FF_CONSTANTS);
     return D3D_OK;
 }
 
@@ -520,6 +659,7 @@ HRESULT IDirect3DDevice7::SetRenderTarget(IDirectDrawSurface7* target, DWORD)
         return DDERR_INVALIDPARAMS;
     HoldSurface(m_pTarget, target);
     m_viewport = {0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+    Touch(FF_TRANSFORM);
     return D3D_OK;
 }
 
@@ -545,57 +685,64 @@ HRESULT IDirect3DDevice7::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf,
     return Draw(type, fvf, vertices, vertexCount, indices, indexCount);
 }
 
-void IDirect3DDevice7::ApplyState(DWORD fvf)
+void IDirect3DDevice7::Touch(int group) { ++m_pGl->gen[group]; }
+
+namespace {
+
+uint8_t StageOp(DWORD op)
 {
-    const FfUniforms& u = m_pCtx->Ff();
-    const bool pre = (fvf & D3DFVF_XYZRHW) != 0;
-    glUseProgram(m_pCtx->FfProgram());
-    m_pCtx->m_nLastProgram = 1;
-    // The program keeps its uniforms: upload only the groups that changed since this device's
-    // last draw (another device on the context invalidates them).
-    const bool cacheValid = m_pCtx->m_pFfOwner == this;
-    m_pCtx->m_pFfOwner = this;
+    const bool known = (op >= D3DTOP_SELECTARG1 && op <= D3DTOP_BLENDFACTORALPHA) || op == D3DTOP_BLENDCURRENTALPHA;
+    return uint8_t(known ? op : D3DTOP_SELECTARG1);
+}
 
-    FfTransformBlock t{};
-    D3DMATRIX wv = Multiply(m_world, m_view);
-    std::memcpy(t.worldView, &wv, 64);
-    std::memcpy(t.proj, &m_proj, 64);
-    NormalMatrix(wv, t.normalMat);
-    t.viewport[0] = float(m_viewport.dwX);
-    t.viewport[1] = float(m_viewport.dwY);
-    t.viewport[2] = float(m_viewport.dwWidth);
-    t.viewport[3] = float(m_viewport.dwHeight);
-    t.pixel[0] = 1.0f / float(m_viewport.dwWidth);
-    t.pixel[1] = 1.0f / float(m_viewport.dwHeight);
-    t.preTransformed = pre;
-    t.hasNormal = (fvf & D3DFVF_NORMAL) != 0;
-    // Vertex colours stand in for the material only as the material-source states say.
-    t.hasDiffuse = (fvf & D3DFVF_DIFFUSE) && (pre || !m_rs[D3DRENDERSTATE_LIGHTING] ||
-                                             (m_rs[D3DRENDERSTATE_COLORVERTEX] &&
-                                              m_rs[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1));
-    t.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
-    const bool lighting = !pre && m_rs[D3DRENDERSTATE_LIGHTING];
-    t.lighting = lighting;
-    t.specularEnable = m_rs[D3DRENDERSTATE_SPECULARENABLE] != 0;
-    if (!cacheValid || std::memcmp(&t, &m_lastTransform, sizeof t) != 0) {
-        glUniformMatrix4fv(u.worldView, 1, GL_FALSE, t.worldView);
-        glUniformMatrix4fv(u.proj, 1, GL_FALSE, t.proj);
-        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, t.normalMat);
-        glUniform4fv(u.viewport, 1, t.viewport);
-        glUniform2fv(u.pixel, 1, t.pixel);
-        glUniform1i(u.preTransformed, t.preTransformed);
-        glUniform1i(u.hasNormal, t.hasNormal);
-        glUniform1i(u.hasDiffuse, t.hasDiffuse);
-        glUniform1i(u.hasSpecular, t.hasSpecular);
-        glUniform1i(u.lighting, t.lighting);
-        glUniform1i(u.specularEnable, t.specularEnable);
-        m_lastTransform = t;
+uint8_t StageArg(DWORD a)
+{
+    const DWORD sel = std::min<DWORD>(a & 0x0F, D3DTA_SPECULAR);
+    return uint8_t(sel | (a & (D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)));
+}
+
+// An operation and its arguments, those it does not read left zero.
+void StageOperation(DWORD op, DWORD arg1, DWORD arg2, uint8_t* outOp, uint8_t* outArg1, uint8_t* outArg2)
+{
+    *outOp = StageOp(op);
+    *outArg1 = *outOp == D3DTOP_SELECTARG2 ? 0 : StageArg(arg1);
+    *outArg2 = *outOp == D3DTOP_SELECTARG1 ? 0 : StageArg(arg2);
+}
+
+template <class T, class Set> void Update(bool force, T& held, const T& want, Set set)
+{
+    if (force || !(held == want)) {
+        set(want);
+        held = want;
     }
+}
 
-    if (lighting) {
-        FfLightBlock l{};
+}  // namespace
+
+bool IDirect3DDevice7::ApplyState(DWORD fvf, bool glValid)
+{
+    CDrawState& g = *m_pGl;
+    const bool pre = (fvf & D3DFVF_XYZRHW) != 0;
+    const bool lighting = !pre && m_rs[D3DRENDERSTATE_LIGHTING];
+
+    if (g.transformGen != g.gen[FF_TRANSFORM]) {
+        TransformValues& t = g.transform;
+        D3DMATRIX wv = Multiply(m_world, m_view);
+        std::memcpy(t.worldView, &wv, 64);
+        std::memcpy(t.proj, &m_proj, 64);
+        NormalMatrix(wv, t.normalMat);
+        t.viewport[0] = float(m_viewport.dwX);
+        t.viewport[1] = float(m_viewport.dwY);
+        t.viewport[2] = float(m_viewport.dwWidth);
+        t.viewport[3] = float(m_viewport.dwHeight);
+        t.pixel[0] = 1.0f / float(m_viewport.dwWidth);
+        t.pixel[1] = 1.0f / float(m_viewport.dwHeight);
+        g.transformGen = g.gen[FF_TRANSFORM];
+    }
+    if (lighting && g.lightsGen != g.gen[FF_LIGHTS]) {
+        LightValues& l = g.lights;
+        l.count = 0;
         ColorOf(m_rs[D3DRENDERSTATE_AMBIENT], l.globalAmbient);
-        l.material = m_material;
         for (const LightSlot& s : m_lights) {
             if (!s.set || !s.enabled)
                 continue;
@@ -603,7 +750,7 @@ void IDirect3DDevice7::ApplyState(DWORD fvf)
                 break;
             const int n = l.count++;
             const D3DLIGHT7& lt = s.light;
-            l.type[n] = lt.dltType;
+            l.type[n] = uint8_t(lt.dltType);
             std::memcpy(l.diffuse[n], &lt.dcvDiffuse, 16);
             std::memcpy(l.specular[n], &lt.dcvSpecular, 16);
             std::memcpy(l.ambient[n], &lt.dcvAmbient, 16);
@@ -627,99 +774,145 @@ void IDirect3DDevice7::ApplyState(DWORD fvf)
             l.spot[n][1] = std::cos(lt.dvPhi * 0.5f);
             l.spot[n][2] = lt.dvFalloff;
         }
-        if (!cacheValid || !m_bLastLightsValid || std::memcmp(&l, &m_lastLights, sizeof l) != 0) {
-            glUniform4fv(u.globalAmbient, 1, l.globalAmbient);
-            glUniform4fv(u.matDiffuse, 1, &l.material.dcvDiffuse.r);
-            glUniform4fv(u.matAmbient, 1, &l.material.dcvAmbient.r);
-            glUniform4fv(u.matSpecular, 1, &l.material.dcvSpecular.r);
-            glUniform4fv(u.matEmissive, 1, &l.material.dcvEmissive.r);
-            glUniform1f(u.matPower, l.material.dvPower);
-            glUniform1i(u.numLights, l.count);
-            glUniform1iv(u.lightType, kMaxLights, l.type);
-            glUniform4fv(u.lightDiffuse, kMaxLights, l.diffuse[0]);
-            glUniform4fv(u.lightSpecular, kMaxLights, l.specular[0]);
-            glUniform4fv(u.lightAmbient, kMaxLights, l.ambient[0]);
-            glUniform3fv(u.lightPos, kMaxLights, l.pos[0]);
-            glUniform3fv(u.lightDir, kMaxLights, l.dir[0]);
-            glUniform4fv(u.lightAtt, kMaxLights, l.att[0]);
-            glUniform3fv(u.lightSpot, kMaxLights, l.spot[0]);
-            m_lastLights = l;
-            m_bLastLightsValid = true;
-        }
+        g.lightsGen = g.gen[FF_LIGHTS];
     }
 
-    // Texture stages 0 and 1: units 0/1 hold the textures, 2/3 their key masks.
-    FfStageBlock st{};
+    // The variant: what the draw's state makes the program do.
+    FfVariant v{};
+    v.preTransformed = pre;
+    // Vertex colours stand in for the material only as the material-source states say.
+    v.hasDiffuse = (fvf & D3DFVF_DIFFUSE) && (pre || !m_rs[D3DRENDERSTATE_LIGHTING] ||
+                                             (m_rs[D3DRENDERSTATE_COLORVERTEX] &&
+                                              m_rs[D3DRENDERSTATE_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1));
+    v.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
+    v.lighting = lighting;
+    v.specular = m_rs[D3DRENDERSTATE_SPECULARENABLE] != 0;
+    if (lighting) {
+        v.hasNormal = (fvf & D3DFVF_NORMAL) != 0;
+        v.lightCount = uint8_t(g.lights.count);
+        std::memcpy(v.lightType, g.lights.type, kMaxLights);
+    }
+    // Stages 0 and 1, each with its texture and key mask; a stage runs only after a running one.
+    const bool colorKey = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0;
     for (int s = 0; s < 2; ++s) {
         const DWORD* ts = m_tss[s];
-        st.colorOp[s] = int(ts[D3DTSS_COLOROP]);
-        st.colorArg1[s] = int(ts[D3DTSS_COLORARG1]);
-        st.colorArg2[s] = int(ts[D3DTSS_COLORARG2]);
-        st.alphaOp[s] = int(ts[D3DTSS_ALPHAOP]);
-        st.alphaArg1[s] = int(ts[D3DTSS_ALPHAARG1]);
-        st.alphaArg2[s] = int(ts[D3DTSS_ALPHAARG2]);
-        st.texIndex[s] = int(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE)
+            break;
+        FfStage& st = v.stage[s];
+        StageOperation(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], &st.colorOp, &st.colorArg1,
+                       &st.colorArg2);
+        if (ts[D3DTSS_ALPHAOP] == D3DTOP_DISABLE)
+            st.alphaOp = D3DTOP_DISABLE;
+        else
+            StageOperation(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], &st.alphaOp, &st.alphaArg1,
+                           &st.alphaArg2);
+        // Stage 0 reads the second set only when told; stage 1 the first only when told.
+        const DWORD set = ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+        st.texSet = s == 0 ? set == 1 : set != 0;
         bool hasMask = false;
         IDirectDrawSurface7* tex = m_pTextures[s];
-        bool bound = tex && tex != m_pTarget && tex->BindTexture(s, 2 + s, &hasMask);
-        st.hasTex[s] = bound;
-        st.hasKey[s] = bound && hasMask;
+        const bool bound = tex && tex != m_pTarget && tex->BindTexture(int(kFfUnitTex0) + s, int(kFfUnitKey0) + s, &hasMask);
+        st.hasTex = bound;
+        st.keyed = bound && hasMask && colorKey;
+        ++v.stageCount;
         if (!bound)
             continue;
-        const GLint mag = ts[D3DTSS_MAGFILTER] == D3DTFG_POINT ? GL_NEAREST : GL_LINEAR;
-        const GLint min = ts[D3DTSS_MINFILTER] == D3DTFN_POINT ? GL_NEAREST : GL_LINEAR;
-        float border[4];
-        ColorOf(ts[D3DTSS_BORDERCOLOR], border);
-        for (int unit : {s, 2 + s}) {
-            if (unit >= 2 && !hasMask)
-                continue;
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, AddressMode(ts[D3DTSS_ADDRESSU]));
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, AddressMode(ts[D3DTSS_ADDRESSV]));
-            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-        }
-        glActiveTexture(GL_TEXTURE0);
+        const SamplerKey key{ts[D3DTSS_MAGFILTER] == D3DTFG_POINT ? GL_NEAREST : GL_LINEAR,
+                             ts[D3DTSS_MINFILTER] == D3DTFN_POINT ? GL_NEAREST : GL_LINEAR,
+                             AddressMode(ts[D3DTSS_ADDRESSU]), AddressMode(ts[D3DTSS_ADDRESSV]),
+                             ts[D3DTSS_BORDERCOLOR]};
+        Update(!glValid, g.stageSampler[s], g.Sampler(key), [s](GLuint sampler) {
+            glBindSampler(kFfUnitTex0 + s, sampler);
+            glBindSampler(kFfUnitKey0 + s, sampler);
+        });
     }
-    ColorOf(m_rs[D3DRENDERSTATE_TEXTUREFACTOR], st.tfactor);
-    st.colorKeyEnable = m_rs[D3DRENDERSTATE_COLORKEYENABLE] != 0;
-    st.alphaTest = m_rs[D3DRENDERSTATE_ALPHATESTENABLE] != 0;
-    st.alphaFunc = int(m_rs[D3DRENDERSTATE_ALPHAFUNC]);
-    st.alphaRef = float(m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF);
-    if (!cacheValid || std::memcmp(&st, &m_lastStages, sizeof st) != 0) {
-        for (int s = 0; s < 2; ++s) {
-            glUniform1i(u.texIndex[s], st.texIndex[s]);
-            glUniform1i(u.hasTex[s], st.hasTex[s]);
-            glUniform1i(u.hasKey[s], st.hasKey[s]);
+    if (m_rs[D3DRENDERSTATE_ALPHATESTENABLE]) {
+        const DWORD f = m_rs[D3DRENDERSTATE_ALPHAFUNC];
+        v.alphaFunc = uint8_t(f >= D3DCMP_NEVER && f < D3DCMP_ALWAYS ? f : 0);
+    }
+
+    if (!g.pProgram || !(v == g.variant)) {
+        g.pProgram = m_pCtx->FfPrograms().Get(v);
+        g.variant = v;
+    }
+    FfProgram* p = g.pProgram;
+    if (!p)
+        return false;
+    Update(!glValid, g.program, p->program, [](GLuint prog) { glUseProgram(prog); });
+    m_pCtx->m_nLastProgram = 1;
+
+    // The program keeps its uniforms: upload only the groups changed since it last had this
+    // device's values.
+    if (p->owner != g.serial) {
+        p->owner = g.serial;
+        std::fill(std::begin(p->gen), std::end(p->gen), 0);
+    }
+    const FfUniforms& u = p->u;
+    auto stale = [&](int group) {
+        if (p->gen[group] == g.gen[group])
+            return false;
+        p->gen[group] = g.gen[group];
+        return true;
+    };
+    if (stale(FF_TRANSFORM)) {
+        const TransformValues& t = g.transform;
+        glUniformMatrix4fv(u.worldView, 1, GL_FALSE, t.worldView);
+        glUniformMatrix4fv(u.proj, 1, GL_FALSE, t.proj);
+        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, t.normalMat);
+        glUniform4fv(u.viewport, 1, t.viewport);
+        glUniform2fv(u.pixel, 1, t.pixel);
+    }
+    if (v.lighting && stale(FF_LIGHTS)) {
+        const LightValues& l = g.lights;
+        glUniform4fv(u.globalAmbient, 1, l.globalAmbient);
+        if (l.count) {
+            glUniform4fv(u.lightDiffuse, l.count, l.diffuse[0]);
+            glUniform4fv(u.lightSpecular, l.count, l.specular[0]);
+            glUniform4fv(u.lightAmbient, l.count, l.ambient[0]);
+            glUniform3fv(u.lightPos, l.count, l.pos[0]);
+            glUniform3fv(u.lightDir, l.count, l.dir[0]);
+            glUniform4fv(u.lightAtt, l.count, l.att[0]);
+            glUniform3fv(u.lightSpot, l.count, l.spot[0]);
         }
-        glUniform1iv(u.colorOp, 2, st.colorOp);
-        glUniform1iv(u.colorArg1, 2, st.colorArg1);
-        glUniform1iv(u.colorArg2, 2, st.colorArg2);
-        glUniform1iv(u.alphaOp, 2, st.alphaOp);
-        glUniform1iv(u.alphaArg1, 2, st.alphaArg1);
-        glUniform1iv(u.alphaArg2, 2, st.alphaArg2);
-        glUniform4fv(u.tfactor, 1, st.tfactor);
-        glUniform1i(u.colorKeyEnable, st.colorKeyEnable);
-        glUniform1i(u.alphaTest, st.alphaTest);
-        glUniform1i(u.alphaFunc, st.alphaFunc);
-        glUniform1f(u.alphaRef, st.alphaRef);
-        m_lastStages = st;
+    }
+    if (v.lighting && stale(FF_MATERIAL)) {
+        glUniform4fv(u.matDiffuse, 1, &m_material.dcvDiffuse.r);
+        glUniform4fv(u.matAmbient, 1, &m_material.dcvAmbient.r);
+        glUniform4fv(u.matSpecular, 1, &m_material.dcvSpecular.r);
+        glUniform4fv(u.matEmissive, 1, &m_material.dcvEmissive.r);
+        glUniform1f(u.matPower, m_material.dvPower);
+    }
+    if (stale(FF_CONSTANTS)) {
+        float tfactor[4];
+        ColorOf(m_rs[D3DRENDERSTATE_TEXTUREFACTOR], tfactor);
+        glUniform4fv(u.tfactor, 1, tfactor);
+        glUniform1f(u.alphaRef, float(m_rs[D3DRENDERSTATE_ALPHAREF] & 0xFF));
     }
 
     // Fixed-function GL state.
-    m_pTarget->BindAsTarget();
-    glViewport(GLint(m_viewport.dwX), GLint(m_viewport.dwY), GLsizei(m_viewport.dwWidth), GLsizei(m_viewport.dwHeight));
-    glDepthRange(m_viewport.dvMinZ, m_viewport.dvMaxZ);
-    glDisable(GL_SCISSOR_TEST);
-    if (m_rs[D3DRENDERSTATE_ZENABLE]) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(CompareFunc(m_rs[D3DRENDERSTATE_ZFUNC]));
-        glDepthMask(m_rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
+    if (!glValid || g.target != m_pTarget) {
+        m_pTarget->BindAsTarget();
+        g.target = m_pTarget;
     }
-    if (m_rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
+    if (!glValid) {
+        glDisable(GL_SCISSOR_TEST);
+        // The target has no alpha of its own: keep it at 1, as a 16-bit back buffer reads.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        // Rows run top-down in the framebuffer, which keeps screen-clockwise faces GL-counter-clockwise.
+        glFrontFace(GL_CCW);
+    }
+    FixedState want = g.fixed;
+    want.viewport[0] = GLint(m_viewport.dwX);
+    want.viewport[1] = GLint(m_viewport.dwY);
+    want.viewport[2] = GLint(m_viewport.dwWidth);
+    want.viewport[3] = GLint(m_viewport.dwHeight);
+    want.depthTest = m_rs[D3DRENDERSTATE_ZENABLE] != 0;
+    if (want.depthTest) {
+        want.depthFunc = CompareFunc(m_rs[D3DRENDERSTATE_ZFUNC]);
+        want.depthMask = m_rs[D3DRENDERSTATE_ZWRITEENABLE] != 0;
+    }
+    want.blend = m_rs[D3DRENDERSTATE_ALPHABLENDENABLE] != 0;
+    if (want.blend) {
         DWORD src = m_rs[D3DRENDERSTATE_SRCBLEND], dst = m_rs[D3DRENDERSTATE_DESTBLEND];
         if (src == D3DBLEND_BOTHSRCALPHA) {
             src = D3DBLEND_SRCALPHA;
@@ -728,31 +921,34 @@ void IDirect3DDevice7::ApplyState(DWORD fvf)
             src = D3DBLEND_INVSRCALPHA;
             dst = D3DBLEND_SRCALPHA;
         }
-        glEnable(GL_BLEND);
-        glBlendFunc(BlendFactor(src), BlendFactor(dst));
-    } else {
-        glDisable(GL_BLEND);
+        want.src = BlendFactor(src);
+        want.dst = BlendFactor(dst);
     }
-    // The target has no alpha of its own: keep it at 1, as a 16-bit back buffer reads.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    // Rows run top-down in the framebuffer, which keeps screen-clockwise faces GL-counter-clockwise.
-    glFrontFace(GL_CCW);
-    switch (m_rs[D3DRENDERSTATE_CULLMODE]) {
-    case D3DCULL_NONE: glDisable(GL_CULL_FACE); break;
-    case D3DCULL_CW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        break;
-    default:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        break;
+    const DWORD cull = m_rs[D3DRENDERSTATE_CULLMODE];
+    want.cull = cull == D3DCULL_NONE ? 0 : cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
+
+    FixedState& have = g.fixed;
+    const bool all = !glValid;
+    if (all || !std::equal(want.viewport, want.viewport + 4, have.viewport))
+        glViewport(want.viewport[0], want.viewport[1], want.viewport[2], want.viewport[3]);
+    Update(all, have.depthTest, want.depthTest, [](bool on) { on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); });
+    if (want.depthTest) {
+        Update(all, have.depthFunc, want.depthFunc, [](GLenum f) { glDepthFunc(f); });
+        Update(all, have.depthMask, want.depthMask, [](bool on) { glDepthMask(on ? GL_TRUE : GL_FALSE); });
     }
-    switch (m_rs[D3DRENDERSTATE_FILLMODE]) {
-    case D3DFILL_POINT: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
-    case D3DFILL_WIREFRAME: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
-    default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
+    Update(all, have.blend, want.blend, [](bool on) { on ? glEnable(GL_BLEND) : glDisable(GL_BLEND); });
+    if (want.blend && (all || have.src != want.src || have.dst != want.dst)) {
+        glBlendFunc(want.src, want.dst);
+        have.src = want.src;
+        have.dst = want.dst;
     }
+    if (all || (have.cull != 0) != (want.cull != 0))
+        want.cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    if (want.cull && (all || have.cull != want.cull))
+        glCullFace(want.cull);
+    have.cull = want.cull;
+    std::copy(want.viewport, want.viewport + 4, have.viewport);
+    return true;
 }
 
 HRESULT IDirect3DDevice7::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount,
@@ -767,9 +963,8 @@ HRESULT IDirect3DDevice7::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* ver
     if (!vertices || vertexCount == 0 || vertexCount > kMaxVertices)
         return DDERR_INVALIDPARAMS;
     // Indices come from model files: one past the vertex array would read outside it.
-    for (DWORD i = 0; i < indexCount; ++i)
-        if (indices[i] >= vertexCount)
-            return DDERR_INVALIDPARAMS;
+    if (indices && MaxIndex(indices, indexCount) >= vertexCount)
+        return DDERR_INVALIDPARAMS;
     if (!m_pTarget)
         return DDERR_GENERIC;
     if (m_pTarget->IsLost() != DD_OK)
@@ -777,39 +972,86 @@ HRESULT IDirect3DDevice7::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* ver
     CGfxContext::Scope scope(m_pCtx.get(), true);
     if (!scope)
         return DDERR_GENERIC;
-    ApplyState(fvf);
-    const BYTE* base = static_cast<const BYTE*>(vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    for (GLuint a = 0; a < 6; ++a)
-        glDisableVertexAttribArray(a);
-    auto attrib = [&](GLuint slot, int offset, GLint size, GLenum t, GLboolean norm) {
-        if (offset < 0)
-            return;
-        glEnableVertexAttribArray(slot);
-        glVertexAttribPointer(slot, size, t, norm, l.stride, base + offset);
-    };
-    attrib(ATTR_POS, l.pos, l.posSize, GL_FLOAT, GL_FALSE);
-    attrib(ATTR_NORMAL, l.normal, 3, GL_FLOAT, GL_FALSE);
-    attrib(ATTR_DIFFUSE, l.diffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE);
-    attrib(ATTR_SPECULAR, l.specular, 4, GL_UNSIGNED_BYTE, GL_TRUE);
-    attrib(ATTR_TEX0, l.tex[0], 2, GL_FLOAT, GL_FALSE);
-    attrib(ATTR_TEX1, l.tex[1], 2, GL_FLOAT, GL_FALSE);
-    if (l.tex[1] < 0 && l.tex[0] >= 0) {
-        // A single coordinate set serves both stages.
-        attrib(ATTR_TEX1, l.tex[0], 2, GL_FLOAT, GL_FALSE);
+    CDrawState& g = *m_pGl;
+    const bool glValid = g.glValid && m_pCtx->m_nScopes == g.scopesSeen + 1;
+    g.glValid = false;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.buffer);
+        g.layoutFvf = 0;
     }
+    glBindVertexArray(g.vao);
+    struct UnbindArrays {  // others draw with the default vertex array
+        ~UnbindArrays() { glBindVertexArray(0); }
+    } unbind;
+
+    // The vertices at a multiple of the stride (drawn from a base vertex), the indices after them.
+    const GLsizeiptr stride = l.stride, vertexBytes = GLsizeiptr(vertexCount) * stride;
+    const GLsizeiptr bytes = vertexBytes + GLsizeiptr(indexCount) * 2;
+    GLsizeiptr at = (g.bufferPos + stride - 1) / stride * stride;
+    if (g.bufferSize == 0 || at + bytes > g.bufferSize) {
+        if (g.bufferSize == 0)
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buffer);
+        g.bufferSize = std::max(kStreamBytes, bytes);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, g.bufferSize, nullptr, GL_STREAM_DRAW);
+        at = 0;
+    }
+    auto* dst = static_cast<BYTE*>(glMapBufferRange(
+        GL_ELEMENT_ARRAY_BUFFER, at, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT));
+    if (!dst)
+        return DDERR_GENERIC;
+    std::memcpy(dst, vertices, size_t(vertexBytes));
     if (indices)
-        glDrawElements(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);
+        std::memcpy(dst + vertexBytes, indices, size_t(indexCount) * 2);
+    glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
+    g.bufferPos = at + bytes;
+
+    if (g.layoutFvf != fvf) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.buffer);
+        auto attrib = [&](GLuint slot, int offset, GLint size, GLenum t, GLboolean norm) {
+            if (offset < 0) {
+                glDisableVertexAttribArray(slot);
+                return;
+            }
+            glEnableVertexAttribArray(slot);
+            glVertexAttribPointer(slot, size, t, norm, l.stride, reinterpret_cast<const void*>(intptr_t(offset)));
+        };
+        attrib(ATTR_POS, l.pos, l.posSize, GL_FLOAT, GL_FALSE);
+        attrib(ATTR_NORMAL, l.normal, 3, GL_FLOAT, GL_FALSE);
+        attrib(ATTR_DIFFUSE, l.diffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE);
+        attrib(ATTR_SPECULAR, l.specular, 4, GL_UNSIGNED_BYTE, GL_TRUE);
+        attrib(ATTR_TEX0, l.tex[0], 2, GL_FLOAT, GL_FALSE);
+        // A single coordinate set serves both stages.
+        attrib(ATTR_TEX1, l.tex[1] >= 0 ? l.tex[1] : l.tex[0], 2, GL_FLOAT, GL_FALSE);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        g.layoutFvf = fvf;
+    }
+
+    if (!ApplyState(fvf, glValid))
+        return DDERR_GENERIC;
+    const DWORD fill = m_rs[D3DRENDERSTATE_FILLMODE];
+    // Between draws the polygons are filled over the whole depth range, as others draw them.
+    if (fill == D3DFILL_POINT || fill == D3DFILL_WIREFRAME)
+        glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : GL_LINE);
+    else if (!glValid)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    const bool depthRange = m_viewport.dvMinZ != 0.0f || m_viewport.dvMaxZ != 1.0f;
+    if (depthRange || !glValid)
+        glDepthRange(m_viewport.dvMinZ, m_viewport.dvMaxZ);
+    const GLint first = GLint(at / stride);
+    if (indices)
+        glDrawElementsBaseVertex(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(intptr_t(at + vertexBytes)), first);
     else
-        glDrawArrays(mode, 0, GLsizei(vertexCount));
-    for (GLuint a = 0; a < 6; ++a)
-        glDisableVertexAttribArray(a);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glDepthRange(0.0, 1.0);
+        glDrawArrays(mode, first, GLsizei(vertexCount));
+    if (fill == D3DFILL_POINT || fill == D3DFILL_WIREFRAME)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (depthRange)
+        glDepthRange(0.0, 1.0);
+    g.glValid = true;
+    g.scopesSeen = m_pCtx->m_nScopes;
     return D3D_OK;
 }
-
 // ---- the texture helper ----
 
 HRESULT D3DXInitialize() { return S_OK; }

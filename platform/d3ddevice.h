@@ -280,29 +280,15 @@ private:
     void SetDefaults(DWORD width, DWORD height, bool hasZ);
     HRESULT Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* vertices, DWORD vertexCount, const WORD* indices,
                  DWORD indexCount);
-    void ApplyState(DWORD fvf);
+    // The GL side of the device: its programs' inputs, stream buffer, samplers and the GL state
+    // its last draw left (d3ddevice.cpp).
+    struct CDrawState;
+    // Binds the program, textures and GL state of a draw of fvf; false when its program does
+    // not build.
+    bool ApplyState(DWORD fvf, bool glValid);
+    // Marks a uniform group of the programs changed.
+    void Touch(int group);
     D3DMATRIX* TransformOf(D3DTRANSFORMSTATETYPE type);
-
-    // The uniform groups of the fixed-function program, as last uploaded by this device.
-    struct FfTransformBlock {
-        float worldView[16], proj[16], normalMat[9], viewport[4], pixel[2];
-        int preTransformed, hasNormal, hasDiffuse, hasSpecular, lighting, specularEnable;
-    };
-    struct FfLightBlock {
-        float globalAmbient[4];
-        D3DMATERIAL7 material;
-        int count;
-        int type[kMaxLights];
-        float diffuse[kMaxLights][4], specular[kMaxLights][4], ambient[kMaxLights][4];
-        float pos[kMaxLights][3], dir[kMaxLights][3], att[kMaxLights][4], spot[kMaxLights][3];
-    };
-    struct FfStageBlock {
-        int colorOp[2], colorArg1[2], colorArg2[2], alphaOp[2], alphaArg1[2], alphaArg2[2];
-        int texIndex[2], hasTex[2], hasKey[2];
-        float tfactor[4];
-        int colorKeyEnable, alphaTest, alphaFunc;
-        float alphaRef;
-    };
 
     struct LightSlot {
         D3DLIGHT7 light{};
@@ -325,10 +311,7 @@ private:
     DWORD m_rs[D3DRENDERSTATE_COUNT] = {};
     DWORD m_tss[8][D3DTSS_COUNT] = {};
     bool m_bInScene = false;
-    FfTransformBlock m_lastTransform{};
-    FfLightBlock m_lastLights{};
-    bool m_bLastLightsValid = false;
-    FfStageBlock m_lastStages{};
+    std::unique_ptr<CDrawState> m_pGl;
 };
 
 typedef IDirect3DDevice7* LPDIRECT3DDEVICE7;

@@ -1,6 +1,7 @@
 #include "platform/gfxcontext.h"
 
 #include "platform/clock.h"
+#include "platform/ffprogram.h"
 
 #include <SDL2/SDL.h>
 
@@ -35,214 +36,6 @@ std::chrono::steady_clock::time_point g_lastPresentReal;
 DWORD g_dwLastPresentTest = 0;
 bool g_bHavePresent = false;
 std::mutex g_presentMutex;
-
-const char* kFfVertex = R"(
-#version 120
-attribute vec4 aPos;
-attribute vec3 aNormal;
-attribute vec4 aDiffuse;
-attribute vec4 aSpecular;
-attribute vec2 aTex0;
-attribute vec2 aTex1;
-uniform mat4 uWorldView;
-uniform mat4 uProj;
-uniform mat3 uNormalMat;
-uniform int uPreTransformed;
-uniform vec4 uViewport;
-uniform vec2 uPixel;
-uniform int uHasNormal;
-uniform int uHasDiffuse;
-uniform int uHasSpecular;
-uniform int uLighting;
-uniform int uSpecularEnable;
-uniform vec4 uGlobalAmbient;
-uniform vec4 uMatDiffuse;
-uniform vec4 uMatAmbient;
-uniform vec4 uMatSpecular;
-uniform vec4 uMatEmissive;
-uniform float uMatPower;
-uniform int uNumLights;
-uniform int uLightType[8];
-uniform vec4 uLightDiffuse[8];
-uniform vec4 uLightSpecular[8];
-uniform vec4 uLightAmbient[8];
-uniform vec3 uLightPos[8];
-uniform vec3 uLightDir[8];
-uniform vec4 uLightAtt[8];
-uniform vec3 uLightSpot[8];
-uniform int uTexIndex0;
-uniform int uTexIndex1;
-varying vec4 vDiffuse;
-varying vec4 vSpecular;
-varying vec2 vTex0;
-varying vec2 vTex1;
-void main()
-{
-    vec4 diffuse = uHasDiffuse == 1 ? aDiffuse.bgra : vec4(1.0);
-    vec4 specular = uHasSpecular == 1 ? aSpecular.bgra : vec4(0.0);
-    if (uPreTransformed == 1) {
-        float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
-        vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z, (aPos.y + 0.5 - uViewport.y) / uViewport.w) * 2.0 - 1.0;
-        gl_Position = vec4(ndc * w, (2.0 * aPos.z - 1.0) * w, w);
-        vDiffuse = diffuse;
-        vSpecular = specular;
-    } else {
-        vec3 P = (uWorldView * vec4(aPos.xyz, 1.0)).xyz;
-        vec4 c = uProj * vec4(P, 1.0);
-        c.z = 2.0 * c.z - c.w;
-        c.y = -c.y;
-        c.xy += c.w * uPixel;
-        gl_Position = c;
-        if (uLighting == 1) {
-            vec3 N = uHasNormal == 1 ? uNormalMat * aNormal : vec3(0.0);
-            vec4 cd = uHasDiffuse == 1 ? diffuse : uMatDiffuse;
-            vec4 cs = uHasSpecular == 1 ? specular : uMatSpecular;
-            vec3 amb = vec3(0.0);
-            vec3 dif = vec3(0.0);
-            vec3 spe = vec3(0.0);
-            for (int i = 0; i < 8; ++i) {
-                if (i >= uNumLights)
-                    break;
-                vec3 L;
-                float f = 1.0;
-                if (uLightType[i] == 3) {
-                    L = -uLightDir[i];
-                } else {
-                    vec3 d = uLightPos[i] - P;
-                    float dist = length(d);
-                    if (dist > uLightAtt[i].w)
-                        continue;
-                    L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);
-                    float den = uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist;
-                    f = den > 0.0 ? 1.0 / den : 1.0;
-                    if (uLightType[i] == 2) {
-                        float rho = dot(-L, uLightDir[i]);
-                        if (rho <= uLightSpot[i].y)
-                            f = 0.0;
-                        else if (rho <= uLightSpot[i].x)
-                            f *= pow((rho - uLightSpot[i].y) / (uLightSpot[i].x - uLightSpot[i].y), uLightSpot[i].z);
-                    }
-                }
-                amb += uLightAmbient[i].rgb * f;
-                float nl = max(dot(N, L), 0.0);
-                dif += uLightDiffuse[i].rgb * nl * f;
-                if (uSpecularEnable == 1 && uMatPower > 0.0 && nl > 0.0) {
-                    vec3 H = normalize(normalize(-P) + L);
-                    spe += uLightSpecular[i].rgb * pow(max(dot(N, H), 0.0), uMatPower) * f;
-                }
-            }
-            vDiffuse = vec4(clamp(uMatEmissive.rgb + uMatAmbient.rgb * (uGlobalAmbient.rgb + amb) + cd.rgb * dif, 0.0, 1.0), cd.a);
-            vSpecular = vec4(clamp(cs.rgb * spe, 0.0, 1.0), cs.a);
-        } else {
-            vDiffuse = diffuse;
-            vSpecular = specular;
-        }
-    }
-    vTex0 = uTexIndex0 == 1 ? aTex1 : aTex0;
-    vTex1 = uTexIndex1 == 0 ? aTex0 : aTex1;
-}
-)";
-
-const char* kFfFragment = R"(
-#version 120
-uniform sampler2D uTex0;
-uniform sampler2D uTex1;
-uniform sampler2D uKey0;
-uniform sampler2D uKey1;
-uniform int uHasTex0;
-uniform int uHasTex1;
-uniform int uHasKey0;
-uniform int uHasKey1;
-uniform int uColorKeyEnable;
-uniform int uColorOp[2];
-uniform int uColorArg1[2];
-uniform int uColorArg2[2];
-uniform int uAlphaOp[2];
-uniform int uAlphaArg1[2];
-uniform int uAlphaArg2[2];
-uniform vec4 uTFactor;
-uniform int uSpecularEnable;
-uniform int uAlphaTest;
-uniform int uAlphaFunc;
-uniform float uAlphaRef;
-varying vec4 vDiffuse;
-varying vec4 vSpecular;
-varying vec2 vTex0;
-varying vec2 vTex1;
-
-vec4 Arg(int a, vec4 cur, vec4 tex)
-{
-    int sel = int(mod(float(a), 16.0));
-    vec4 v = sel == 0 ? vDiffuse : sel == 1 ? cur : sel == 2 ? tex : sel == 3 ? uTFactor : vSpecular;
-    if (mod(floor(float(a) / 32.0), 2.0) == 1.0)
-        v = v.aaaa;
-    if (mod(floor(float(a) / 16.0), 2.0) == 1.0)
-        v = vec4(1.0) - v;
-    return v;
-}
-
-vec4 Op(int op, vec4 a1, vec4 a2, vec4 cur, vec4 tex)
-{
-    vec4 r;
-    if (op == 2) r = a1;
-    else if (op == 3) r = a2;
-    else if (op == 4) r = a1 * a2;
-    else if (op == 5) r = 2.0 * a1 * a2;
-    else if (op == 6) r = 4.0 * a1 * a2;
-    else if (op == 7) r = a1 + a2;
-    else if (op == 8) r = a1 + a2 - 0.5;
-    else if (op == 9) r = 2.0 * (a1 + a2 - 0.5);
-    else if (op == 10) r = a1 - a2;
-    else if (op == 11) r = a1 + a2 - a1 * a2;
-    else if (op == 12) r = mix(a2, a1, vDiffuse.a);
-    else if (op == 13) r = mix(a2, a1, tex.a);
-    else if (op == 14) r = mix(a2, a1, uTFactor.a);
-    else if (op == 16) r = mix(a2, a1, cur.a);
-    else r = a1;
-    return clamp(r, 0.0, 1.0);
-}
-
-vec4 Stage(int s, vec4 cur, vec4 tex)
-{
-    vec3 rgb = Op(uColorOp[s], Arg(uColorArg1[s], cur, tex), Arg(uColorArg2[s], cur, tex), cur, tex).rgb;
-    float a = uAlphaOp[s] == 1 ? cur.a : Op(uAlphaOp[s], Arg(uAlphaArg1[s], cur, tex), Arg(uAlphaArg2[s], cur, tex), cur, tex).a;
-    return vec4(rgb, a);
-}
-
-bool Compare(int f, float a, float ref)
-{
-    if (f == 1) return false;
-    if (f == 2) return a < ref;
-    if (f == 3) return a == ref;
-    if (f == 4) return a <= ref;
-    if (f == 5) return a > ref;
-    if (f == 6) return a != ref;
-    if (f == 7) return a >= ref;
-    return true;
-}
-
-void main()
-{
-    vec4 cur = vDiffuse;
-    if (uColorOp[0] != 1) {
-        vec4 t0 = uHasTex0 == 1 ? texture2D(uTex0, vTex0) : vec4(1.0);
-        if (uColorKeyEnable == 1 && uHasKey0 == 1 && texture2D(uKey0, vTex0).a > 0.5)
-            discard;
-        cur = Stage(0, cur, t0);
-        if (uColorOp[1] != 1) {
-            vec4 t1 = uHasTex1 == 1 ? texture2D(uTex1, vTex1) : vec4(1.0);
-            if (uColorKeyEnable == 1 && uHasKey1 == 1 && texture2D(uKey1, vTex1).a > 0.5)
-                discard;
-            cur = Stage(1, cur, t1);
-        }
-    }
-    if (uSpecularEnable == 1)
-        cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);
-    if (uAlphaTest == 1 && !Compare(uAlphaFunc, floor(cur.a * 255.0 + 0.5), uAlphaRef))
-        discard;
-    gl_FragColor = cur;
-}
-)";
 
 const char* kQuadVertex = R"(
 #version 120
@@ -308,7 +101,22 @@ GLuint Compile(GLenum type, const char* src)
     return Checked(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, "shader does not compile");
 }
 
-GLuint Link(const char* vs, const char* fs)
+GLuint MakeTexture(int w, int h, GLenum fmt, const void* data)
+{
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, fmt, w, h, 0, fmt, GL_UNSIGNED_BYTE, data);
+    return t;
+}
+
+}  // namespace
+
+GLuint LinkProgram(const char* vs, const char* fs)
 {
     GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
     if (!v || !f)
@@ -324,21 +132,6 @@ GLuint Link(const char* vs, const char* fs)
     glDeleteShader(f);
     return Checked(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, "program does not link");
 }
-
-GLuint MakeTexture(int w, int h, GLenum fmt, const void* data)
-{
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, fmt, w, h, 0, fmt, GL_UNSIGNED_BYTE, data);
-    return t;
-}
-
-}  // namespace
 
 bool IntersectRect(RECT& r, const RECT& b)
 {
@@ -389,27 +182,10 @@ std::shared_ptr<CGfxContext> CGfxContext::Create(SDL_Window* window)
 
 bool CGfxContext::BuildPrograms()
 {
-    m_ffProg = Link(kFfVertex, kFfFragment);
-    m_quadProg = Link(kQuadVertex, kQuadFragment);
-    if (!m_ffProg || !m_quadProg)
+    m_quadProg = LinkProgram(kQuadVertex, kQuadFragment);
+    if (!m_quadProg)
         return false;
-    GLuint p = m_ffProg;
-    auto U = [p](const char* n) { return glGetUniformLocation(p, n); };
-    m_ff = FfUniforms{U("uWorldView"), U("uProj"), U("uNormalMat"), U("uPreTransformed"), U("uViewport"), U("uPixel"),
-                      U("uHasNormal"), U("uHasDiffuse"), U("uHasSpecular"), U("uLighting"), U("uSpecularEnable"),
-                      U("uGlobalAmbient"), U("uMatDiffuse"), U("uMatAmbient"), U("uMatSpecular"), U("uMatEmissive"),
-                      U("uMatPower"), U("uNumLights"), U("uLightType"), U("uLightDiffuse"), U("uLightSpecular"),
-                      U("uLightAmbient"), U("uLightPos"), U("uLightDir"), U("uLightAtt"), U("uLightSpot"),
-                      {U("uTexIndex0"), U("uTexIndex1")}, {U("uTex0"), U("uTex1")}, {U("uKey0"), U("uKey1")},
-                      {U("uHasTex0"), U("uHasTex1")}, {U("uHasKey0"), U("uHasKey1")}, U("uColorKeyEnable"),
-                      U("uColorOp"), U("uColorArg1"), U("uColorArg2"), U("uAlphaOp"), U("uAlphaArg1"), U("uAlphaArg2"),
-                      U("uTFactor"), U("uAlphaTest"), U("uAlphaFunc"), U("uAlphaRef")};
-    glUseProgram(m_ffProg);
-    // Units: 0 and 1 the stage textures, 2 and 3 their key masks.
-    glUniform1i(m_ff.tex[0], 0);
-    glUniform1i(m_ff.tex[1], 1);
-    glUniform1i(m_ff.key[0], 2);
-    glUniform1i(m_ff.key[1], 3);
+    m_pFfPrograms = std::make_unique<CFfPrograms>();
     GLuint q = m_quadProg;
     m_qTargetSize = glGetUniformLocation(q, "uTargetSize");
     m_qFlip = glGetUniformLocation(q, "uFlip");
@@ -455,7 +231,7 @@ CGfxContext::~CGfxContext()
     m_surfaces.clear();
     if (current) {
         DrainDeletes();
-        glDeleteProgram(m_ffProg);
+        m_pFfPrograms->DeleteAll();
         glDeleteProgram(m_quadProg);
         GLuint t[2] = {m_glWhite, m_glGamma};
         glDeleteTextures(2, t);
@@ -497,6 +273,7 @@ CGfxContext::Scope::Scope(CGfxContext* ctx, bool needMain) : m_pCtx(ctx)
     m_bOk = ctx->MakeUsable(needMain);
     if (m_bOk)
         ctx->DrainDeletes();
+    ++ctx->m_nScopes;
 }
 
 CGfxContext::Scope::~Scope() = default;

@@ -16,17 +16,11 @@
 #include <vector>
 
 struct SDL_Window;
+class CFfPrograms;
 
-// Uniform locations of the fixed-function program.
-struct FfUniforms {
-    GLint worldView, proj, normalMat, preTransformed, viewport, pixel;
-    GLint hasNormal, hasDiffuse, hasSpecular, lighting, specularEnable;
-    GLint globalAmbient, matDiffuse, matAmbient, matSpecular, matEmissive, matPower;
-    GLint numLights, lightType, lightDiffuse, lightSpecular, lightAmbient, lightPos, lightDir, lightAtt, lightSpot;
-    GLint texIndex[2], tex[2], key[2], hasTex[2], hasKey[2];
-    GLint colorKeyEnable, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2, tfactor;
-    GLint alphaTest, alphaFunc, alphaRef;
-};
+// A program of the vertex and fragment sources, with the attribute slots bound; 0 (logged) when
+// it does not compile or link.
+GLuint LinkProgram(const char* vs, const char* fs);
 
 // Attribute slots shared by both programs.
 enum : GLuint { ATTR_POS = 0, ATTR_NORMAL = 1, ATTR_DIFFUSE = 2, ATTR_SPECULAR = 3, ATTR_TEX0 = 4, ATTR_TEX1 = 5 };
@@ -86,8 +80,8 @@ public:
     void SetGamma(const DDGAMMARAMP& r);
     const DDGAMMARAMP& Gamma() const { return m_gamma; }
 
-    GLuint FfProgram() const { return m_ffProg; }
-    const FfUniforms& Ff() const { return m_ff; }
+    // The 3-D device's programs (the context's own, shared by its devices).
+    CFfPrograms& FfPrograms() { return *m_pFfPrograms; }
     SDL_Window* Window() const { return m_pWindow; }
     IDirectDrawSurface7* Primary() const { return m_pPrimary; }
     void SetPrimary(IDirectDrawSurface7* p) { m_pPrimary = p; }
@@ -101,7 +95,9 @@ public:
 
     // Which program and GL state the last draw left, so 2-D and 3-D can switch cheaply.
     int m_nLastProgram = 0;  // 0 none, 1 fixed function, 2 2-D
-    const void* m_pFfOwner = nullptr;  // the device whose uniforms the program holds
+    // Scopes opened so far: a drawer that counts none but its own since its last draw knows
+    // the GL state is still as it left it.
+    uint64_t m_nScopes = 0;
 
 private:
     CGfxContext() = default;
@@ -121,8 +117,8 @@ private:
     std::vector<GLuint> m_deadTextures, m_deadFbos, m_deadRenderbuffers;
     IDirectDrawSurface7* m_pPrimary = nullptr;
 
-    GLuint m_ffProg = 0, m_quadProg = 0;
-    FfUniforms m_ff{};
+    GLuint m_quadProg = 0;
+    std::unique_ptr<CFfPrograms> m_pFfPrograms;
     GLint m_qTargetSize = -1, m_qFlip = -1, m_qMode = -1, m_qColor = -1, m_qTex = -1, m_qKey = -1, m_qGamma = -1;
     GLuint m_glWhite = 0, m_glGamma = 0;
     std::vector<GLuint> m_scratch;
