@@ -142,7 +142,6 @@ public:
     }
 
     bool Ok() const { return m_bOk; }
-    void Shot(const char* path) { std::vector<BYTE> rgb; int w, h; if (!ReadPresentedFrame(m_pDD, rgb, &w, &h)) return; FILE* f = fopen(path, "wb"); fprintf(f, "P6 %d %d 255\n", w, h); fwrite(rgb.data(), 1, rgb.size(), f); fclose(f); }
     IDirect3DDevice7* Device() const { return m_pDev; }
     const Mesh& Mesh100() const { return m_mesh100; }
 
@@ -464,7 +463,8 @@ static void BM_Gfx_RawGl100VerticesBaseline(benchmark::State& state)
     }
     for (auto _ : state) {
         for (int i = 0; i < kCallsPerBatch; ++i)
-            glDrawElements(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+            glDrawRangeElements(GL_TRIANGLES, 0, GLuint(m.vertices.size() - 1), GLsizei(m.indices.size()),
+                                GL_UNSIGNED_SHORT, nullptr);
         glFinish();
     }
     state.SetItemsProcessed(state.iterations() * kCallsPerBatch);
@@ -473,15 +473,3 @@ static void BM_Gfx_RawGl100VerticesBaseline(benchmark::State& state)
     glDeleteBuffers(2, buffers);
 }
 BENCHMARK(BM_Gfx_RawGl100VerticesBaseline)->Unit(benchmark::kMillisecond);
-
-static void BM_Shot(benchmark::State& state)
-{
-    CFrameRig rig;
-    for (auto _ : state) {
-        rig.Clear();
-        rig.DrawWorld(3);
-        rig.Present();
-    }
-    rig.Shot(getenv("SHOT"));
-}
-BENCHMARK(BM_Shot)->Iterations(1);

@@ -165,7 +165,10 @@ bool LayoutOf(DWORD fvf, VertexLayout* l)
 
 namespace {
 
-constexpr GLsizeiptr kStreamBytes = GLsizeiptr(4) << 20;
+// The stream buffer's segments: a segment is refilled only after the draws of its last fill
+// have finished, so writes never wait for the GPU and never need fresh storage.
+constexpr int kStreamSegments = 4;
+constexpr GLsizeiptr kSegmentBytes = GLsizeiptr(1) << 20;
 
 // The largest of n indices, in lanes the compiler can run side by side.
 WORD MaxIndex(const WORD* p, DWORD n)
@@ -212,16 +215,19 @@ struct SamplerKey {
 }  // namespace
 
 struct IDirect3DDevice7::CDrawState {
-    uint64_t serial = 0;                 // tells this device's uniform values from another's
-    uint64_t gen[FF_GROUPS] = {1, 1, 1, 1};
+    // Each group's generation, unique among all devices: a program that holds a generation holds
+    // exactly those values.
+    uint64_t gen[FF_GROUPS] = {};
     uint64_t transformGen = 0, lightsGen = 0;
     TransformValues transform{};
     LightValues lights{};
 
     // One vertex array object over one stream buffer: each draw's vertices and indices go
-    // after the previous draw's, and a full buffer is orphaned and filled from the start.
+    // after the previous draw's, a segment at a time.
     GLuint vao = 0, buffer = 0;
-    GLsizeiptr bufferSize = 0, bufferPos = 0;
+    GLsizeiptr segmentBytes = 0, pos = 0;
+    int segment = 0;
+    GLsync fences[kStreamSegments] = {};
     DWORD layoutFvf = 0;  // the vertex format the attributes describe (0: none yet)
     std::vector<std::pair<SamplerKey, GLuint>> samplers;
 
@@ -253,8 +259,47 @@ struct IDirect3DDevice7::CDrawState {
         return s;
     }
 
+    // Where bytes of a draw go in the stream buffer (bound as the element array), at a multiple
+    // of stride.
+    GLsizeiptr Reserve(GLsizeiptr bytes, GLsizeiptr stride)
+    {
+        GLsizeiptr at = (pos + stride - 1) / stride * stride;
+        if (at + bytes <= (segment + 1) * segmentBytes) {
+            pos = at + bytes;
+            return at;
+        }
+        if (bytes + stride > segmentBytes) {
+            // More than a segment holds: new storage, large enough, its segments all free.
+            DropFences();
+            segmentBytes = std::max(kSegmentBytes, bytes + stride);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, segmentBytes * kStreamSegments, nullptr, GL_STREAM_DRAW);
+            segment = 0;
+        } else {
+            fences[segment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            segment = (segment + 1) % kStreamSegments;
+            if (GLsync& f = fences[segment]) {
+                glClientWaitSync(f, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+                glDeleteSync(f);
+                f = nullptr;
+            }
+        }
+        at = (segment * segmentBytes + stride - 1) / stride * stride;
+        pos = at + bytes;
+        return at;
+    }
+
+    void DropFences()
+    {
+        for (GLsync& f : fences)
+            if (f) {
+                glDeleteSync(f);
+                f = nullptr;
+            }
+    }
+
     void DeleteGl()
     {
+        DropFences();
         for (const auto& [key, s] : samplers)
             glDeleteSamplers(1, &s);
         samplers.clear();
@@ -267,7 +312,7 @@ struct IDirect3DDevice7::CDrawState {
 };
 
 namespace {
-std::atomic<uint64_t> g_nextDeviceSerial{1};
+std::atomic<uint64_t> g_nextGeneration{1};
 }
 
 // ---- Direct3D ----
@@ -360,7 +405,8 @@ IDirect3DDevice7::IDirect3DDevice7() { SetDefaults(1024, 768, true); }
 void IDirect3DDevice7::SetDefaults(DWORD width, DWORD height, bool hasZ)
 {
     m_pGl = std::make_unique<CDrawState>();
-    m_pGl->serial = g_nextDeviceSerial++;
+    for (int g = 0; g < FF_GROUPS; ++g)
+        Touch(g);
     Identity(&m_world);
     Identity(&m_view);
     Identity(&m_proj);
@@ -685,7 +731,7 @@ HRESULT IDirect3DDevice7::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD fvf,
     return Draw(type, fvf, vertices, vertexCount, indices, indexCount);
 }
 
-void IDirect3DDevice7::Touch(int group) { ++m_pGl->gen[group]; }
+void IDirect3DDevice7::Touch(int group) { m_pGl->gen[group] = g_nextGeneration++; }
 
 namespace {
 
@@ -841,12 +887,7 @@ bool IDirect3DDevice7::ApplyState(DWORD fvf, bool glValid)
     Update(!glValid, g.program, p->program, [](GLuint prog) { glUseProgram(prog); });
     m_pCtx->m_nLastProgram = 1;
 
-    // The program keeps its uniforms: upload only the groups changed since it last had this
-    // device's values.
-    if (p->owner != g.serial) {
-        p->owner = g.serial;
-        std::fill(std::begin(p->gen), std::end(p->gen), 0);
-    }
+    // The program keeps its uniforms: upload only the groups whose values it does not hold.
     const FfUniforms& u = p->u;
     auto stale = [&](int group) {
         if (p->gen[group] == g.gen[group])
@@ -978,7 +1019,8 @@ HRESULT IDirect3DDevice7::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* ver
     if (!g.vao) {
         glGenVertexArrays(1, &g.vao);
         glGenBuffers(1, &g.buffer);
-        g.layoutFvf = 0;
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buffer);
     }
     glBindVertexArray(g.vao);
     struct UnbindArrays {  // others draw with the default vertex array
@@ -988,14 +1030,7 @@ HRESULT IDirect3DDevice7::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* ver
     // The vertices at a multiple of the stride (drawn from a base vertex), the indices after them.
     const GLsizeiptr stride = l.stride, vertexBytes = GLsizeiptr(vertexCount) * stride;
     const GLsizeiptr bytes = vertexBytes + GLsizeiptr(indexCount) * 2;
-    GLsizeiptr at = (g.bufferPos + stride - 1) / stride * stride;
-    if (g.bufferSize == 0 || at + bytes > g.bufferSize) {
-        if (g.bufferSize == 0)
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.buffer);
-        g.bufferSize = std::max(kStreamBytes, bytes);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, g.bufferSize, nullptr, GL_STREAM_DRAW);
-        at = 0;
-    }
+    const GLsizeiptr at = g.Reserve(bytes, stride);
     auto* dst = static_cast<BYTE*>(glMapBufferRange(
         GL_ELEMENT_ARRAY_BUFFER, at, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT));
     if (!dst)
@@ -1004,7 +1039,6 @@ HRESULT IDirect3DDevice7::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* ver
     if (indices)
         std::memcpy(dst + vertexBytes, indices, size_t(indexCount) * 2);
     glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER);
-    g.bufferPos = at + bytes;
 
     if (g.layoutFvf != fvf) {
         glBindBuffer(GL_ARRAY_BUFFER, g.buffer);
@@ -1040,8 +1074,9 @@ HRESULT IDirect3DDevice7::Draw(D3DPRIMITIVETYPE type, DWORD fvf, const void* ver
         glDepthRange(m_viewport.dvMinZ, m_viewport.dvMaxZ);
     const GLint first = GLint(at / stride);
     if (indices)
-        glDrawElementsBaseVertex(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT,
-                                 reinterpret_cast<const void*>(intptr_t(at + vertexBytes)), first);
+        // The range, checked above, spares GL a pass over the indices of its own.
+        glDrawRangeElementsBaseVertex(mode, 0, GLuint(vertexCount - 1), GLsizei(indexCount), GL_UNSIGNED_SHORT,
+                                      reinterpret_cast<const void*>(intptr_t(at + vertexBytes)), first);
     else
         glDrawArrays(mode, first, GLsizei(vertexCount));
     if (fill == D3DFILL_POINT || fill == D3DFILL_WIREFRAME)

@@ -58,8 +58,7 @@ struct FfUniforms {
 struct FfProgram {
     GLuint program = 0;
     FfUniforms u{};
-    uint64_t owner = 0;              // the device whose values the uniforms hold
-    uint64_t gen[FF_GROUPS] = {};    // and the generation of each group
+    uint64_t gen[FF_GROUPS] = {};  // the generation of each group's values it holds
 };
 
 class CFfPrograms {

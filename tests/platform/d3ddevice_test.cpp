@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -588,4 +589,373 @@ TEST(D3DRecordingDevice, RecordsWhatTheCallerAsks)
     EXPECT_EQ(fake->m_draws[0], (std::pair<DWORD, DWORD>{D3DPT_TRIANGLELIST, 6}));
     EXPECT_NE(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1, 0), D3D_OK);  // nothing to draw on
     dev->Release();
+}
+
+namespace {
+
+// One step of a frame: the states it sets, then what it draws into its own 16 x 16 cell.
+struct FrameStep {
+    const char* name;
+    std::function<void(IDirect3DDevice7*)> state;
+    std::function<void(IDirect3DDevice7*, float x0, float y0, float x1, float y1)> draw;
+};
+
+constexpr int kCell = 16, kCellsAcross = D3DTest::kW / kCell;
+
+}  // namespace
+
+// A frame of draws that change one state after another (variants switching, lights changing,
+// textures, blending, depth, culling, a 2-D copy and a draw larger than a stream segment in
+// between) gives each cell the picture a fresh device gives it drawn alone.
+TEST_F(D3DTest, EachDrawOfAFrameLooksAsIfDrawnAloneByAFreshDevice)
+{
+    const EPixelFormat argb1555 = EPixelFormat::A1R5G5B5, argb4444 = EPixelFormat::A4R4G4B4;
+    IDirectDrawSurface7* checker = MakeTexture(4, 4, EPixelFormat::R5G6B5,
+                                               {0xF800, 0x07E0, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x001F, 0xFFFF,
+                                                0xF800, 0x07E0, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x001F, 0xFFFF});
+    IDirectDrawSurface7* keyed = MakeTexture(2, 2, argb1555, {0x8000, 0xFFE0, 0xFC00, 0x8000});
+    DDCOLORKEY key{0x8000, 0x8000};
+    ASSERT_EQ(keyed->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    IDirectDrawSurface7* ramp = MakeTexture(4, 1, argb4444, {0x0F00, 0x50F0, 0xA00F, 0xFFFF});
+    IDirectDrawSurface7* sprite = MakeSurface(8, 8);
+    Paint(sprite, [](int x, int y) { return WORD(x + y < 6 ? 0 : 0xFFE0); });
+    ASSERT_EQ(sprite->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    D3DMATRIX proj;
+    m_pDev->GetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+
+    auto lit = [](IDirect3DDevice7* d, float x0, float y0, float x1, float y1) {
+        const NVertex v[4] = {{x0, y0, 500, 0, 0, -1, 0, 0}, {x1, y0, 500, 0.3f, 0, -1, 1, 0},
+                              {x1, y1, 500, 0.3f, 0.3f, -1, 1, 1}, {x0, y1, 500, 0, 0.3f, -1, 0, 1}};
+        const WORD idx[6] = {0, 1, 2, 0, 2, 3};
+        ASSERT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfN, v, 4, idx, 6, 0), D3D_OK);
+    };
+    auto coloured = [](DWORD c) {
+        return [c](IDirect3DDevice7* d, float x0, float y0, float x1, float y1) {
+            const LVertex v[4] = {{x0, y0, 400, c, 0, 0}, {x1, y0, 400, c ^ 0x00FF0000u, 1, 0},
+                                  {x1, y1, 400, c, 1, 1}, {x0, y1, 400, c ^ 0x0000FF00u, 0, 1}};
+            ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLEFAN, kFvfL, v, 4, 0), D3D_OK);
+        };
+    };
+    auto screenRect = [](IDirect3DDevice7* d, float x0, float y0, float x1, float y1) {
+        TLVertex v[4] = {{x0, y0, 0.5f, 1, 0xFF3060A0u, 0, 0}, {x1, y0, 0.5f, 1, 0xFF3060A0u, 1, 0},
+                         {x1, y1, 0.5f, 1, 0xFF804020u, 1, 1}, {x0, y1, 0.5f, 1, 0xFF804020u, 0, 1}};
+        ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLEFAN, kFvfTL, v, 4, 0), D3D_OK);
+    };
+    auto none = [](IDirect3DDevice7*) {};
+    auto rs = [](DWORD s, DWORD v) { return [s, v](IDirect3DDevice7* d) { d->SetRenderState(s, v); }; };
+    auto light = [](DWORD i, D3DLIGHT7 l) {
+        return [i, l](IDirect3DDevice7* d) {
+            d->SetLight(i, &l);
+            d->LightEnable(i, TRUE);
+        };
+    };
+    D3DLIGHT7 red = Light(D3DLIGHT_POINT, {40, 30, 440}, {0, 0, 1}, {1.0f, 0.3f, 0.2f});
+    red.dvAttenuation1 = 0.01f;
+    D3DLIGHT7 spot = Light(D3DLIGHT_SPOT, {64, 48, 400}, {0, 0, 1}, {0.3f, 0.9f, 0.4f});
+    spot.dvTheta = 0.8f;
+    spot.dvPhi = 2.0f;
+    spot.dvFalloff = 1.0f;
+    spot.dcvSpecular = {1, 1, 1, 0};
+
+    const std::vector<FrameStep> steps = {
+        {"lit, directional light, checker",
+         [&](IDirect3DDevice7* d) {
+             d->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+             D3DMATERIAL7 m{};
+             m.dcvDiffuse = {0.8f, 0.8f, 0.9f, 1};
+             m.dcvAmbient = {1, 1, 1, 1};
+             d->SetMaterial(&m);
+             d->SetRenderState(D3DRENDERSTATE_AMBIENT, 0x00202020);
+             d->LightEnable(0, TRUE);  // the default light
+             d->SetTexture(0, checker);
+         },
+         lit},
+        {"another texture", [&](IDirect3DDevice7* d) { d->SetTexture(0, ramp); }, lit},
+        {"another material",
+         [](IDirect3DDevice7* d) {
+             D3DMATERIAL7 m{};
+             m.dcvDiffuse = {0.3f, 1.0f, 0.5f, 1};
+             m.dcvAmbient = {0.5f, 0.5f, 0.5f, 1};
+             m.dcvEmissive = {0.1f, 0, 0.2f, 0};
+             m.dcvSpecular = {1, 1, 1, 1};
+             m.dvPower = 4;
+             d->SetMaterial(&m);
+         },
+         lit},
+        {"light 0 becomes a red point light", light(0, red), lit},
+        {"a spot light joins", light(1, spot), lit},
+        {"the camera moves, the lights stay",
+         [](IDirect3DDevice7* d) {
+             D3DMATRIX v{};
+             v._11 = v._22 = v._33 = v._44 = 1;
+             v._41 = -1;  // the cells stay apart
+             v._43 = -20;
+             d->SetTransform(D3DTRANSFORMSTATE_VIEW, &v);
+         },
+         lit},
+        {"light 0 switched off", [](IDirect3DDevice7* d) { d->LightEnable(0, FALSE); }, lit},
+        {"specular off", rs(D3DRENDERSTATE_SPECULARENABLE, FALSE), lit},
+        {"ambient changes", rs(D3DRENDERSTATE_AMBIENT, 0x00603010), lit},
+        {"unlit vertex colours", rs(D3DRENDERSTATE_LIGHTING, FALSE), coloured(0xFF4080C0u)},
+        {"modulate 2x with the texture factor",
+         [](IDirect3DDevice7* d) {
+             d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+             d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+             d->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0xFF806040u);
+         },
+         coloured(0xFF4080C0u)},
+        {"texture factor changes", rs(D3DRENDERSTATE_TEXTUREFACTOR, 0xFF20C0FFu), coloured(0xFF4080C0u)},
+        {"second stage adds the checker",
+         [&](IDirect3DDevice7* d) {
+             d->SetTexture(1, checker);
+             d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+             d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT);
+             d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+         },
+         coloured(0xFF402010u)},
+        {"second stage off, diffuse replicated alpha",
+         [](IDirect3DDevice7* d) {
+             d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+             d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BLENDDIFFUSEALPHA);
+             d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE);
+         },
+         coloured(0x60FF8040u)},
+        {"alpha blending",
+         [](IDirect3DDevice7* d) {
+             d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+             d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+             d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+             d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+             d->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+             d->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         },
+         coloured(0x80FFFFFFu)},
+        {"additive", rs(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE), coloured(0x80FF4000u)},
+        {"colour key on a keyed texture",
+         [&](IDirect3DDevice7* d) {
+             d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+             d->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, TRUE);
+             d->SetTexture(0, keyed);
+         },
+         coloured(0xFFFFFFFFu)},
+        {"alpha test against the ramp's alpha",
+         [&](IDirect3DDevice7* d) {
+             d->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, FALSE);
+             d->SetTexture(0, ramp);
+             d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+             d->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, TRUE);
+             d->SetRenderState(D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+             d->SetRenderState(D3DRENDERSTATE_ALPHAREF, 0x80);
+         },
+         coloured(0xFFFFFFFFu)},
+        {"alpha reference lowered", rs(D3DRENDERSTATE_ALPHAREF, 0x40), coloured(0xFFFFFFFFu)},
+        {"alpha test off, linear filter, clamped",
+         [](IDirect3DDevice7* d) {
+             d->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, FALSE);
+             d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+             d->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP);
+         },
+         [](IDirect3DDevice7* d, float x0, float y0, float x1, float y1) {
+             const LVertex v[4] = {{x0, y0, 400, 0xFFFFFFFFu, -0.5f, 0}, {x1, y0, 400, 0xFFFFFFFFu, 1.5f, 0},
+                                   {x1, y1, 400, 0xFFFFFFFFu, 1.5f, 1}, {x0, y1, 400, 0xFFFFFFFFu, -0.5f, 1}};
+             ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLEFAN, kFvfL, v, 4, 0), D3D_OK);
+         }},
+        {"point filter, wrapped again",
+         [&](IDirect3DDevice7* d) {
+             d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
+             d->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_WRAP);
+             d->SetTexture(0, checker);
+         },
+         coloured(0xFFFFFFFFu)},
+        {"clockwise faces culled", rs(D3DRENDERSTATE_CULLMODE, D3DCULL_CW), coloured(0xFFFFFFFFu)},
+        {"no culling, wireframe",
+         [](IDirect3DDevice7* d) {
+             d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+             d->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_WIREFRAME);
+         },
+         coloured(0xFFFFFFFFu)},
+        {"solid, depth test GREATER fails on the cleared depth",
+         [](IDirect3DDevice7* d) {
+             d->SetRenderState(D3DRENDERSTATE_FILLMODE, D3DFILL_SOLID);
+             d->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_GREATER);
+         },
+         coloured(0xFFFFFFFFu)},
+        {"depth off", rs(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE), coloured(0xFF808080u)},
+        {"pre-transformed, additive, depth on without writes",
+         [](IDirect3DDevice7* d) {
+             d->SetRenderState(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+             d->SetRenderState(D3DRENDERSTATE_ZFUNC, D3DCMP_LESSEQUAL);
+             d->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+             d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+             d->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+             d->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+         },
+         screenRect},
+        {"a keyed 2-D copy between two draws of the same state", none,
+         [&](IDirect3DDevice7* d, float x0, float y0, float x1, float y1) {
+             ASSERT_EQ(m_pBack->BltFast(DWORD(x0) + 4, DWORD(y0) + 4, sprite, nullptr, DDBLTFAST_SRCCOLORKEY), DD_OK);
+             screenRect(d, x0, y0, x1, y1);
+         }},
+        {"lit again after the copy",
+         [](IDirect3DDevice7* d) {
+             d->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+             d->SetRenderState(D3DRENDERSTATE_LIGHTING, TRUE);
+             d->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+         },
+         lit},
+        {"a viewport over the cell clips a larger rectangle",
+         [](IDirect3DDevice7*) {},
+         [](IDirect3DDevice7* d, float x0, float y0, float, float) {
+             D3DVIEWPORT7 vp{DWORD(x0) + 2, DWORD(y0) + 2, 12, 12, 0, 1};
+             ASSERT_EQ(d->SetViewport(&vp), D3D_OK);
+             TLVertex v[4] = {{0, 0, 0.5f, 1, 0xFFC04080u, 0, 0}, {128, 0, 0.5f, 1, 0xFFC04080u, 1, 0},
+                              {128, 96, 0.5f, 1, 0xFFC04080u, 1, 1}, {0, 96, 0.5f, 1, 0xFFC04080u, 0, 1}};
+             ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLEFAN, kFvfTL, v, 4, 0), D3D_OK);
+             D3DVIEWPORT7 all{0, 0, DWORD(kW), DWORD(kH), 0, 1};
+             ASSERT_EQ(d->SetViewport(&all), D3D_OK);
+         }},
+        {"more vertices than a stream segment holds", rs(D3DRENDERSTATE_LIGHTING, FALSE),
+         [](IDirect3DDevice7* d, float x0, float y0, float x1, float y1) {
+             std::vector<LVertex> v(60000);
+             for (size_t i = 0; i < v.size(); ++i) {
+                 const float t = float(i % 3);
+                 v[i] = {t == 1 ? x1 : x0, t == 2 ? y1 : y0, 400, 0xFF000000u | DWORD(i / 3 % 250), 0, 0};
+             }
+             ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLELIST, kFvfL, v.data(), DWORD(v.size()), 0), D3D_OK);
+         }},
+        {"a small draw after it", none, coloured(0xFF10F010u)},
+    };
+    ASSERT_LE(steps.size(), size_t(kCellsAcross * (kH / kCell)));
+    auto cellOf = [](size_t i) { return std::pair{int(i % kCellsAcross) * kCell, int(i / kCellsAcross) * kCell}; };
+    auto drawStep = [&](IDirect3DDevice7* d, size_t i) {
+        auto [x, y] = cellOf(i);
+        steps[i].draw(d, float(x + 2), float(y + 2), float(x + kCell - 2), float(y + kCell - 2));
+    };
+    auto cellPixels = [&](const std::vector<uint32_t>& all, size_t i) {
+        auto [x0, y0] = cellOf(i);
+        std::vector<uint32_t> px;
+        for (int y = y0; y < y0 + kCell; ++y)
+            for (int x = x0; x < x0 + kCell; ++x)
+                px.push_back(all[size_t(y) * kW + x] & 0xFFFFFFu);
+        return px;
+    };
+
+    // Each step alone: a fresh device takes every state up to it, then draws its cell only.
+    std::vector<std::vector<uint32_t>> alone;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        IDirect3DDevice7* d = nullptr;
+        ASSERT_EQ(m_pD3D->CreateDevice(IID_IDirect3DHALDevice, m_pBack, &d), D3D_OK);
+        ClearAll(0xFF203040u);
+        for (size_t j = 0; j <= i; ++j)
+            steps[j].state(d);
+        drawStep(d, i);
+        std::vector<uint32_t> all;
+        ASSERT_TRUE(m_pBack->ReadRgba(all));
+        alone.push_back(cellPixels(all, i));
+        d->Release();
+    }
+    // The frame: one device, every step in turn, nothing read until the end.
+    ClearAll(0xFF203040u);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].state(m_pDev);
+        drawStep(m_pDev, i);
+    }
+    std::vector<uint32_t> all;
+    ASSERT_TRUE(m_pBack->ReadRgba(all));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::vector<uint32_t> got = cellPixels(all, i);
+        size_t first = 0, differ = 0;
+        for (size_t k = 0; k < got.size(); ++k)
+            if (got[k] != alone[i][k] && differ++ == 0)
+                first = k;
+        EXPECT_EQ(differ, 0u) << steps[i].name << ": first at " << first % kCell << "," << first / kCell << " 0x"
+                              << std::hex << got[first] << " alone 0x" << alone[i][first];
+    }
+    // The steps draw what they say: lit cells are not the background, culled and failed ones are.
+    const uint32_t background = alone[0][0];
+    for (size_t i : {0u, 3u, 4u, 6u})
+        EXPECT_NE(alone[i][8 * kCell + 8], background) << steps[i].name;
+    for (size_t i : {21u, 23u})
+        EXPECT_EQ(alone[i][8 * kCell + 8], background) << steps[i].name;
+}
+
+// Thousands of draws in a frame run through the stream buffer several times over; each still
+// draws its own vertices, read from the end of a larger vertex array.
+TEST_F(D3DTest, ThousandsOfDrawsWrapTheStreamBufferAndKeepTheirVertices)
+{
+    m_pDev->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+    m_pDev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    m_pDev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    std::vector<TLVertex> v(300);
+    const WORD idx[6] = {296, 297, 298, 296, 298, 299};
+    auto colour = [](int x, int y) { return 0xFF000000u | DWORD(x * 2) << 16 | DWORD(y * 2) << 8 | DWORD((x + y) & 0xFF); };
+    ClearAll(0);
+    for (int y = 0; y < kH; y += 2)
+        for (int x = 0; x < kW; x += 2) {
+            const float x0 = float(x), y0 = float(y), x1 = x0 + 2, y1 = y0 + 2;
+            const DWORD c = colour(x, y);
+            v[296] = {x0, y0, 0.5f, 1, c, 0, 0};
+            v[297] = {x1, y0, 0.5f, 1, c, 0, 0};
+            v[298] = {x1, y1, 0.5f, 1, c, 0, 0};
+            v[299] = {x0, y1, 0.5f, 1, c, 0, 0};
+            ASSERT_EQ(m_pDev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfTL, v.data(), DWORD(v.size()), idx, 6, 0),
+                      D3D_OK);
+        }
+    std::vector<uint32_t> all;
+    ASSERT_TRUE(m_pBack->ReadRgba(all));
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            // The 16-bit back buffer keeps the top 5 or 6 bits of each channel.
+            const DWORD c = colour(x & ~1, y & ~1);
+            const uint32_t got = all[size_t(y) * kW + x];
+            const bool ok = ((got & 0xF8) == ((c >> 16) & 0xF8)) && (((got >> 8) & 0xFC) == ((c >> 8) & 0xFC)) &&
+                            (((got >> 16) & 0xF8) == (c & 0xF8));
+            wrong += !ok;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Two devices on one display draw with one program for the same state, each with its own
+// lights, material and texture factor.
+TEST_F(D3DTest, DevicesSharingAProgramKeepTheirOwnValues)
+{
+    IDirect3DDevice7* other = nullptr;
+    ASSERT_EQ(m_pD3D->CreateDevice(IID_IDirect3DHALDevice, m_pBack, &other), D3D_OK);
+    D3DMATRIX proj;
+    m_pDev->GetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+    other->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &proj);
+    struct Look {
+        IDirect3DDevice7* dev;
+        std::array<float, 3> light;
+        DWORD tfactor;
+    };
+    const Look looks[2] = {{m_pDev, {1.0f, 0.2f, 0.1f}, 0xFFFFFFFFu}, {other, {0.1f, 0.3f, 1.0f}, 0xFF80FF80u}};
+    for (const Look& k : looks) {
+        D3DLIGHT7 l = Light(D3DLIGHT_DIRECTIONAL, {0, 0, 0}, {0, 0, 1}, k.light);
+        k.dev->SetLight(0, &l);
+        k.dev->LightEnable(0, TRUE);
+        D3DMATERIAL7 m{};
+        m.dcvDiffuse = {1, 1, 1, 1};
+        k.dev->SetMaterial(&m);
+        k.dev->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, k.tfactor);
+        k.dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        k.dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+        k.dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    }
+    ClearAll(0);
+    const WORD idx[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 4; ++i) {
+        const float x0 = float(i * 20 + 4), x1 = x0 + 12;
+        const NVertex v[4] = {{x0, 10, 500, 0, 0, -1, 0, 0}, {x1, 10, 500, 0, 0, -1, 0, 0},
+                              {x1, 22, 500, 0, 0, -1, 0, 0}, {x0, 22, 500, 0, 0, -1, 0, 0}};
+        ASSERT_EQ(looks[i % 2].dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvfN, v, 4, idx, 6, 0), D3D_OK);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Look& k = looks[i % 2];
+        auto tf = [&](int shift) { return ((k.tfactor >> shift) & 0xFF) / 255.0f; };
+        ExpectNear(Px(i * 20 + 10, 16), k.light[0] * tf(16), k.light[1] * tf(8), k.light[2] * tf(0), 3,
+                   i % 2 ? "other" : "first");
+    }
+    other->Release();
 }
