@@ -198,7 +198,8 @@ struct LightValues {
 };
 
 // The fixed-function GL state a draw sets. Depth function and mask stay as they were while the
-// depth test is off, the blend function while blending is off, as GL ignores them then.
+// depth test is off, the blend function while blending is off, as GL ignores them then; a draw
+// that cannot trust what GL holds sets them all the same, as others may have changed them.
 struct FixedState {
     bool depthTest = false, depthMask = true, blend = false;
     GLenum depthFunc = GL_LESS, src = GL_ONE, dst = GL_ZERO;
@@ -973,12 +974,12 @@ bool IDirect3DDevice7::ApplyState(DWORD fvf, bool glValid)
     if (all || !std::equal(want.viewport, want.viewport + 4, have.viewport))
         glViewport(want.viewport[0], want.viewport[1], want.viewport[2], want.viewport[3]);
     Update(all, have.depthTest, want.depthTest, [](bool on) { on ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); });
-    if (want.depthTest) {
+    if (want.depthTest || all) {
         Update(all, have.depthFunc, want.depthFunc, [](GLenum f) { glDepthFunc(f); });
         Update(all, have.depthMask, want.depthMask, [](bool on) { glDepthMask(on ? GL_TRUE : GL_FALSE); });
     }
     Update(all, have.blend, want.blend, [](bool on) { on ? glEnable(GL_BLEND) : glDisable(GL_BLEND); });
-    if (want.blend && (all || have.src != want.src || have.dst != want.dst)) {
+    if ((want.blend || all) && (all || have.src != want.src || have.dst != want.dst)) {
         glBlendFunc(want.src, want.dst);
         have.src = want.src;
         have.dst = want.dst;

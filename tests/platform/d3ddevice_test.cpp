@@ -879,6 +879,47 @@ TEST_F(D3DTest, EachDrawOfAFrameLooksAsIfDrawnAloneByAFreshDevice)
         EXPECT_EQ(alone[i][8 * kCell + 8], background) << steps[i].name;
 }
 
+// A blend function or depth mask that a 2-D draw or a clear changed while the device's draw had
+// blending or the depth test off is set again by the next draw that turns them on.
+TEST_F(D3DTest, StateChangedByOthersWhileUnusedIsSetAgainWhenUsed)
+{
+    ClearAll(0xFF204060u);
+    HDC dc = nullptr;
+    auto invertOutside = [&] {
+        ASSERT_EQ(m_pBack->GetDC(&dc), DD_OK);
+        const RECT r{100, 80, 110, 90};
+        EXPECT_TRUE(InvertRect(dc, &r));  // blends by the destination
+        m_pBack->ReleaseDC(dc);
+    };
+    auto rs = [&](D3DRENDERSTATETYPE s, DWORD v) { m_pDev->SetRenderState(s, v); };
+    // Additive, then the 2-D inversion, an opaque draw, and additive again.
+    rs(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    rs(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    rs(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE);
+    DrawTLRect(0, 0, 8, 8, 0xFF402010u);
+    invertOutside();
+    rs(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+    DrawTLRect(100, 0, 108, 8, 0xFFFFFFFFu);
+    rs(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    DrawTLRect(20, 20, 30, 30, 0xFF402010u);
+    // A draw without depth writes, a depth clear, a draw without the test, one without writes
+    // again: the last writes no depth, so a farther draw over it still shows.
+    rs(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+    rs(D3DRENDERSTATE_ZWRITEENABLE, FALSE);
+    DrawTLRect(40, 0, 48, 8, 0xFFFF0000u, 0.2f);
+    ASSERT_EQ(m_pDev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    rs(D3DRENDERSTATE_ZENABLE, D3DZB_FALSE);
+    DrawTLRect(60, 0, 68, 8, 0xFFFFFFFFu);
+    rs(D3DRENDERSTATE_ZENABLE, D3DZB_TRUE);
+    DrawTLRect(40, 40, 60, 60, 0xFFFF0000u, 0.2f);
+    rs(D3DRENDERSTATE_ZWRITEENABLE, TRUE);
+    DrawTLRect(40, 40, 60, 60, 0xFF00FF00u, 0.6f);
+
+    auto packed = [](Rgb c) { return c.r << 16 | c.g << 8 | c.b; };
+    EXPECT_EQ(packed(Px(25, 25)), packed(Px(4, 4))) << "additive after the 2-D inversion";
+    ExpectNear(Px(50, 50), 0, 1, 0, 4, "farther draw over one without depth writes");
+}
+
 // Thousands of draws in a frame run through the stream buffer several times over; each still
 // draws its own vertices, read from the end of a larger vertex array.
 TEST_F(D3DTest, ThousandsOfDrawsWrapTheStreamBufferAndKeepTheirVertices)
