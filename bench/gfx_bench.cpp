@@ -1,5 +1,6 @@
 #include "platform/cp949.h"
 #include "platform/d3ddevice.h"
+#include "shell/gfx/Math3D.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,11 +49,8 @@ Mesh GridMesh(int cols, int rows, float size)
 
 D3DMATRIX Translation(float x, float y, float z)
 {
-    D3DMATRIX w{};
-    w._11 = w._22 = w._33 = w._44 = 1.0f;
-    w._41 = x;
-    w._42 = y;
-    w._43 = z;
+    D3DMATRIX w;
+    MatrixTranslation(&w, x, y, z);
     return w;
 }
 
@@ -409,24 +408,82 @@ static void BM_Gfx_EmptyFrameBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_Gfx_EmptyFrameBaseline)->Unit(benchmark::kMillisecond);
 
-// DrawIndexedPrimitive of one lit 100-vertex mesh, a batch of 1,000 calls an iteration, finished.
-static void BM_Gfx_DrawIndexed100Vertices(benchmark::State& state)
+namespace {
+
+// Calls of one 100-vertex mesh on a fresh, cleared rig: setup(rig, mesh) returns the call, made
+// 1,000 times an iteration and finished.
+template <class Setup> void RunCalls(benchmark::State& state, Setup setup)
 {
     CFrameRig rig;
     if (!rig.Ok()) {
         state.SkipWithError("no display");
         return;
     }
-    const Mesh& m = rig.Mesh100();
-    IDirect3DDevice7* dev = rig.Device();
     rig.Clear();
+    auto call = setup(rig, rig.Mesh100());
     for (auto _ : state) {
         for (int i = 0; i < kCallsPerBatch; ++i)
-            dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvf, m.vertices.data(), DWORD(m.vertices.size()),
-                                      m.indices.data(), DWORD(m.indices.size()), 0);
+            call();
         glFinish();
     }
     state.SetItemsProcessed(state.iterations() * kCallsPerBatch);
+}
+
+void DrawMesh(IDirect3DDevice7* dev, const Mesh& m)
+{
+    dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvf, m.vertices.data(), DWORD(m.vertices.size()), m.indices.data(),
+                              DWORD(m.indices.size()), 0);
+}
+
+// A mesh in buffer objects filled once, with the attributes of kFvf, bound while it lives.
+class CRawMesh {
+public:
+    explicit CRawMesh(const Mesh& m) : m_vertexCount(GLuint(m.vertices.size())), m_indexCount(GLsizei(m.indices.size()))
+    {
+        glGenVertexArrays(1, &m_vao);
+        glBindVertexArray(m_vao);
+        glGenBuffers(2, m_buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, m_buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 2), m.indices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(Vertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+        for (GLuint a : {4u, 5u}) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+        }
+    }
+    CRawMesh(const CRawMesh&) = delete;
+    CRawMesh& operator=(const CRawMesh&) = delete;
+    ~CRawMesh()
+    {
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &m_vao);
+        glDeleteBuffers(2, m_buffers);
+    }
+
+    void Draw() const
+    {
+        glDrawRangeElements(GL_TRIANGLES, 0, m_vertexCount - 1, m_indexCount, GL_UNSIGNED_SHORT, nullptr);
+    }
+
+private:
+    GLuint m_vao = 0, m_buffers[2] = {};
+    GLuint m_vertexCount;
+    GLsizei m_indexCount;
+};
+
+}  // namespace
+
+// DrawIndexedPrimitive of one lit 100-vertex mesh, a batch of 1,000 calls an iteration, finished.
+static void BM_Gfx_DrawIndexed100Vertices(benchmark::State& state)
+{
+    RunCalls(state, [](CFrameRig& rig, const Mesh& m) { return [dev = rig.Device(), &m] { DrawMesh(dev, m); }; });
 }
 BENCHMARK(BM_Gfx_DrawIndexed100Vertices)->Unit(benchmark::kMillisecond);
 
@@ -434,42 +491,9 @@ BENCHMARK(BM_Gfx_DrawIndexed100Vertices)->Unit(benchmark::kMillisecond);
 // filled once, through the device's own program and state (left bound by a first device draw).
 static void BM_Gfx_RawGl100VerticesBaseline(benchmark::State& state)
 {
-    CFrameRig rig;
-    if (!rig.Ok()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    const Mesh& m = rig.Mesh100();
-    IDirect3DDevice7* dev = rig.Device();
-    rig.Clear();
-    dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kFvf, m.vertices.data(), DWORD(m.vertices.size()), m.indices.data(),
-                              DWORD(m.indices.size()), 0);
-    GLuint vao = 0, buffers[2] = {};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 2), m.indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
-    for (GLuint a : {4u, 5u}) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
-    }
-    for (auto _ : state) {
-        for (int i = 0; i < kCallsPerBatch; ++i)
-            glDrawRangeElements(GL_TRIANGLES, 0, GLuint(m.vertices.size() - 1), GLsizei(m.indices.size()),
-                                GL_UNSIGNED_SHORT, nullptr);
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kCallsPerBatch);
-    glBindVertexArray(0);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(2, buffers);
+    RunCalls(state, [](CFrameRig& rig, const Mesh& m) {
+        DrawMesh(rig.Device(), m);
+        return [raw = std::make_shared<CRawMesh>(m)] { raw->Draw(); };
+    });
 }
 BENCHMARK(BM_Gfx_RawGl100VerticesBaseline)->Unit(benchmark::kMillisecond);
