@@ -1016,6 +1016,17 @@ void IDirectDraw7::LoseAllSurfaces()
         m_pCtx->LoseAll();
 }
 
+void IDirectDraw7::LoseNewSurfaces(bool on)
+{
+    if (m_pCtx)
+        m_pCtx->SetLoseNew(on);
+}
+
+size_t IDirectDraw7::SurfaceCount() const
+{
+    return m_pCtx ? m_pCtx->SurfaceCount() : 0;
+}
+
 HRESULT IDirectDraw7::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** out, void*)
 {
     if (!desc || !out || !m_pCtx)

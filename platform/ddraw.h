@@ -289,6 +289,10 @@ public:
     HRESULT QueryDirect3D(IDirect3D7** out);
     // Marks every surface lost (a test stands in for a mode switch).
     void LoseAllSurfaces();
+    // Tests: surfaces made while this is on start lost (a mode switch under way), and the number
+    // of surfaces alive on this display.
+    void LoseNewSurfaces(bool on);
+    size_t SurfaceCount() const;
 
     // Layer settings: the 16-bit format of the primary and of surfaces without a pixel format
     // (R5G6B5 by default), and the 10 ms lower bound between presents (on by default).

@@ -282,6 +282,13 @@ void CGfxContext::Register(IDirectDrawSurface7* s)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_surfaces.insert(s);
+    if (m_bLoseNew) s->ForceLost();
+}
+
+size_t CGfxContext::SurfaceCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_surfaces.size();
 }
 
 void CGfxContext::Unregister(IDirectDrawSurface7* s)

@@ -65,6 +65,9 @@ public:
     void DeferDelete(GLuint tex);
     void DeferDeleteFramebuffer(GLuint fbo, GLuint depth);
     void LoseAll();
+    // Tests: surfaces made while this is on start lost, as during a mode switch; the live count.
+    void SetLoseNew(bool on) { m_bLoseNew = on; }
+    size_t SurfaceCount();
 
     // 2-D drawing into the bound framebuffer of targetW x targetH pixels.
     void DrawQuad(const QuadDesc& q, int targetW, int targetH);
@@ -114,6 +117,7 @@ private:
     std::condition_variable_any m_cv;
     std::thread::id m_mainOwner;
     std::set<IDirectDrawSurface7*> m_surfaces;
+    bool m_bLoseNew = false;
     std::vector<GLuint> m_deadTextures, m_deadFbos, m_deadRenderbuffers;
     IDirectDrawSurface7* m_pPrimary = nullptr;
 

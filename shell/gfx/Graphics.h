@@ -81,7 +81,12 @@ public:
     void Release();
 
     // Image and texture loaders (Image.cpp). Run data and raw pixels come with their word count:
-    // nothing is read past it.
+    // nothing is read past it. 0 means nothing was made.
+    // LoadImage's surface is in and out: with the create flag, once the file is read, the surface
+    // the caller held is released and replaced by the new one (null when none could be made and
+    // filled); without it the caller's surface is written.
+    // The texture loaders' texture is out only: it is set to the texture made, or to null. What it
+    // held before is neither read nor released, so a caller that reloads releases its own first.
     int LoadImage(const char* pszFile, IDirectDrawSurface7** ppSurface, int* pnWidth, int* pnHeight, int bCreate,
                   int bSystemMemory);
     int LoadTexture(const char* pszFile, IDirectDrawSurface7** ppTexture, int* pnWidth, int* pnHeight);

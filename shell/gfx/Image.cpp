@@ -156,7 +156,14 @@ int CGraphics::LoadImage(const char* pszFile, IDirectDrawSurface7** ppSurface, i
     }
     {
         CSurfaceLock lock(*ppSurface);
-        if (!lock) return 0;
+        if (!lock) {
+            // A surface made here and not filled is let go again: 0 means nothing was made.
+            if (bCreate) {
+                (*ppSurface)->Release();
+                *ppSurface = nullptr;
+            }
+            return 0;
+        }
         PixelRule rule;
         rule.bConvert565 = Is565();
         if (!DecodeRle(image.runs.data(), image.runs.size(), image.nWidth, image.nHeight, lock.Target(), rule))
@@ -247,11 +254,11 @@ IDirectDrawSurface7* CGraphics::NewTexture(DWORD* pdwWidth, DWORD* pdwHeight, bo
 int CGraphics::LoadTexture(const char* pszFile, IDirectDrawSurface7** ppTexture, int* pnWidth, int* pnHeight)
 {
     if (!ppTexture) return 0;
+    *ppTexture = nullptr;
     DatImage image;
     if (!ReadDatImage(pszFile, &image)) return 0;
     DWORD dwWidth = DWORD(image.nWidth), dwHeight = DWORD(image.nHeight);
     bool b565 = false;
-    ReleaseTexture(ppTexture);
     *ppTexture = NewTexture(&dwWidth, &dwHeight, false, &b565);
     if (!*ppTexture) return 0;
     // Transparent pixels hold the key (alpha 0 on the A1R5G5B5 path when the key's bit 15 is
@@ -276,14 +283,15 @@ int CGraphics::LoadTexture(const char* pszFile, IDirectDrawSurface7** ppTexture,
 int CGraphics::CreateTextureFromPixels(const WORD* pPixels, size_t nWords, int nWidth, int nHeight,
                                        IDirectDrawSurface7** ppTexture, int bRunLength, int bKey)
 {
-    if (!ppTexture || !pPixels || nWidth <= 0 || nHeight <= 0) return 0;
+    if (!ppTexture) return 0;
+    *ppTexture = nullptr;
+    if (!pPixels || nWidth <= 0 || nHeight <= 0) return 0;
     if (!bRunLength && nWords < size_t(nWidth) * size_t(nHeight)) {
         WriteLog(nullptr, 1, "Texture pixels: %zu words for %d x %d\n", nWords, nWidth, nHeight);
         return 0;
     }
     DWORD dwWidth = DWORD(nWidth), dwHeight = DWORD(nHeight);
     bool b565 = false;
-    ReleaseTexture(ppTexture);
     *ppTexture = NewTexture(&dwWidth, &dwHeight, true, &b565);
     if (!*ppTexture) return 0;
     // Skipped pixels stay 0 (transparent black). On the A1R5G5B5 path run-length literals get
@@ -302,10 +310,11 @@ int CGraphics::CreateTextureFromPixels(const WORD* pPixels, size_t nWords, int n
 int CGraphics::CreateTextureFromRle(const WORD* pRuns, size_t nWords, int nWidth, int nHeight,
                                     IDirectDrawSurface7** ppTexture, WORD* pwKey)
 {
-    if (!ppTexture || !pRuns || !pwKey || nWidth <= 0 || nHeight <= 0) return 0;
+    if (!ppTexture) return 0;
+    *ppTexture = nullptr;
+    if (!pRuns || !pwKey || nWidth <= 0 || nHeight <= 0) return 0;
     DWORD dwWidth = DWORD(nWidth), dwHeight = DWORD(nHeight);
     bool b565 = false;
-    ReleaseTexture(ppTexture);
     *ppTexture = NewTexture(&dwWidth, &dwHeight, true, &b565);
     if (!*ppTexture) return 0;
     if (b565) *pwKey = ConvertTo565(*pwKey);  // the caller's key, converted in place
@@ -324,8 +333,10 @@ int CGraphics::CreateTextureFromRle(const WORD* pRuns, size_t nWords, int nWidth
 
 int CGraphics::LoadKeyedTexture(const char* pszFile, IDirectDrawSurface7** ppTexture)
 {
+    if (!ppTexture) return 0;
+    *ppTexture = nullptr;
     DatImage image;
-    if (!ppTexture || !ReadDatImage(pszFile, &image)) return 0;
+    if (!ReadDatImage(pszFile, &image)) return 0;
     WORD wKey = image.wKey;
     // A texture that could not be made is a failure, not a success with nothing in it.
     return CreateTextureFromRle(image.runs.data(), image.runs.size(), image.nWidth, image.nHeight, ppTexture, &wKey);
@@ -333,8 +344,10 @@ int CGraphics::LoadKeyedTexture(const char* pszFile, IDirectDrawSurface7** ppTex
 
 int CGraphics::LoadBmpTexture(const char* pszFile, IDirectDrawSurface7** ppTexture)
 {
+    if (!ppTexture) return 0;
+    *ppTexture = nullptr;
     std::vector<uint8_t> bytes;
-    if (!ppTexture || !pszFile || !ReadWholeFile(pszFile, bytes)) return 0;
+    if (!pszFile || !ReadWholeFile(pszFile, bytes)) return 0;
     CByteReader reader(bytes.data(), bytes.size());
     const uint16_t wType = reader.U16();
     reader.Seek(10);

@@ -251,4 +251,36 @@ TEST_P(ImageLoadTest, BadFilesCreateNothing)
     if (s) m_gfx.m_owned.emplace_back(s);
 }
 
+// A surface that cannot be locked once made (a mode switch under way) is let go again: 0 means
+// nothing was made, and the cursor, which loads its picture so, keeps nothing behind.
+TEST_P(ImageLoadTest, ALockThatFailsLeavesNoSurface)
+{
+    ASSERT_TRUE(WriteDatImage("card.dat", MakeTestCard(16, 8, 0)));
+    ASSERT_TRUE(WriteInterfaceSample(m_dir.Path()));
+    IDirectDraw7* dd = G().GetDirectDraw();
+    IDirectDrawSurface7* held = G().CreateSurface(4, 4, 1);
+    ASSERT_NE(held, nullptr);
+    const size_t before = dd->SurfaceCount();
+    dd->LoseNewSurfaces(true);
+    IDirectDrawSurface7* s = held;
+    EXPECT_EQ(G().LoadImage("card.dat", &s, nullptr, nullptr, 1, 1), 0);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(dd->SurfaceCount(), before - 1);  // the one held was released, the new one let go
+    {
+        CMouse mouse;
+        EXPECT_EQ(dd->SurfaceCount(), before - 1);
+    }
+    dd->LoseNewSurfaces(false);
+    // Without the create flag the caller's surface is only written, and stays the caller's.
+    IDirectDrawSurface7* own = G().CreateSurface(16, 8, 1);
+    ASSERT_NE(own, nullptr);
+    m_gfx.m_owned.emplace_back(own);
+    own->ForceLost();
+    IDirectDrawSurface7* p = own;
+    EXPECT_EQ(G().LoadImage("card.dat", &p, nullptr, nullptr, 0, 1), 0);
+    EXPECT_EQ(p, own);
+    own->Restore();
+    EXPECT_EQ(G().LoadImage("card.dat", &p, nullptr, nullptr, 0, 1), 1);
+}
+
 }  // namespace

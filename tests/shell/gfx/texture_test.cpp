@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 
 namespace {
@@ -127,6 +128,47 @@ TEST_P(TextureTest, FailuresAreReportedAndLeaveNoTexture)
     G().m_pDevice = pDevice;
     ASSERT_EQ(G().LoadKeyedTexture("tex.dat", pp), 1);
     EXPECT_NE(*pp, nullptr);
+}
+
+// The texture pointer is out only: what the caller held is neither released nor kept in it,
+// whether a texture is made or not.
+TEST_P(TextureTest, TheTexturePointerIsOnlyWritten)
+{
+    ASSERT_TRUE(WriteDatImage("tex.dat", MakeTestCard(8, 8, 0)));
+    const std::vector<BYTE> bmp = BuildBmpFile(2, 1, std::vector<BYTE>(8, 0x40));
+    ASSERT_TRUE(WriteWholeFile("tex.bmp", bmp.data(), bmp.size()));
+    const std::vector<WORD> raw(4, 0x1234);
+    struct Case {
+        const char* name;
+        std::function<int(IDirectDrawSurface7**)> load;
+        int expected;
+    };
+    const Case cases[] = {
+        {"LoadTexture", [&](auto pp) { return G().LoadTexture("tex.dat", pp, nullptr, nullptr); }, 1},
+        {"LoadTexture of no file", [&](auto pp) { return G().LoadTexture("none.dat", pp, nullptr, nullptr); }, 0},
+        {"LoadKeyedTexture", [&](auto pp) { return G().LoadKeyedTexture("tex.dat", pp); }, 1},
+        {"LoadKeyedTexture of no file", [&](auto pp) { return G().LoadKeyedTexture("none.dat", pp); }, 0},
+        {"LoadBmpTexture", [&](auto pp) { return G().LoadBmpTexture("tex.bmp", pp); }, 1},
+        {"LoadBmpTexture of no file", [&](auto pp) { return G().LoadBmpTexture("none.bmp", pp); }, 0},
+        {"CreateTextureFromPixels", [&](auto pp) { return G().CreateTextureFromPixels(raw.data(), 4, 2, 2, pp, 0, 0); }, 1},
+        {"CreateTextureFromPixels of too few words",
+         [&](auto pp) { return G().CreateTextureFromPixels(raw.data(), 3, 2, 2, pp, 0, 0); }, 0},
+        {"CreateTextureFromRle", [&](auto pp) { WORD k = 0; return G().CreateTextureFromRle(kRuns.data(), kRuns.size(), 4, 1, pp, &k); }, 1},
+        {"CreateTextureFromRle of no size",
+         [&](auto pp) { WORD k = 0; return G().CreateTextureFromRle(kRuns.data(), kRuns.size(), 0, 1, pp, &k); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirectDrawSurface7** pHeld = Slot();
+        ASSERT_EQ(G().CreateTextureFromPixels(raw.data(), 4, 2, 2, pHeld, 0, 0), 1);
+        IDirectDrawSurface7** pp = Slot();
+        *pp = *pHeld;
+        (*pHeld)->AddRef();
+        EXPECT_EQ(c.load(pp), c.expected);
+        EXPECT_NE(*pp, *pHeld);
+        EXPECT_EQ(*pp != nullptr, c.expected == 1);
+        EXPECT_EQ((*pHeld)->Release(), 1u);  // the loader took nothing from the caller's texture
+    }
 }
 
 // A 24-bit BMP of 3 x 2 pixels (rows padded to 12 bytes), top row first in bgr.
