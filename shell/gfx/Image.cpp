@@ -38,6 +38,51 @@ const char* CTextureBudget::Take(int64_t nWidth, int64_t nHeight, size_t nWords)
     return nullptr;
 }
 
+int ParseBmpPicture(const uint8_t* pData, size_t nSize, BmpPicture* pOut, const char** ppszFault)
+{
+    CByteReader reader(pData, nSize);
+    const uint16_t wType = reader.U16();
+    reader.Seek(10);
+    const uint32_t dwOffset = reader.U32();
+    reader.Seek(18);
+    const int32_t nWidth = reader.I32();
+    const int32_t nRawHeight = reader.I32();
+    reader.Skip(2);
+    const uint16_t wBits = reader.U16();
+    const uint32_t dwCompression = reader.U32();
+    // Only uncompressed 24-bit pictures are read; rows are padded to 4 bytes, and a negative
+    // height stores the top row first. The height is bounded before it is turned, for the most
+    // negative one has no positive counterpart.
+    const bool bHeightInRange = nRawHeight != 0 && nRawHeight >= -DAT_MAX_SIDE && nRawHeight <= DAT_MAX_SIDE;
+    const int32_t nHeight = !bHeightInRange ? 0 : nRawHeight < 0 ? -nRawHeight : nRawHeight;
+    if (!reader.Ok() || wType != 19778 || wBits != 24 || dwCompression != 0 || nWidth <= 0 || !bHeightInRange ||
+        nWidth > DAT_MAX_SIDE) {
+        *ppszFault = "is not a 24-bit picture";
+        return 0;
+    }
+    const size_t nRow = (size_t(nWidth) * 3 + 3) & ~size_t(3);
+    if (dwOffset > nSize || nRow * size_t(nHeight) > nSize - dwOffset) {
+        *ppszFault = "is shorter than its size";
+        return 0;
+    }
+    pOut->nWidth = nWidth;
+    pOut->nHeight = nHeight;
+    pOut->pixels.assign(size_t(nWidth) * size_t(nHeight), 0);
+    for (int r = 0; r < nHeight; ++r) {
+        const int nFileRow = nRawHeight < 0 ? r : nHeight - 1 - r;
+        const uint8_t* p = pData + dwOffset + size_t(nFileRow) * nRow;
+        for (int x = 0; x < nWidth; ++x, p += 3) {
+            // The darkest non-black channels are lifted to 8 so only true black becomes 0.
+            auto lift = [](uint8_t c) { return c != 0 && c < 8 ? 8 : int(c); };
+            const int b = lift(p[0]), g = lift(p[1]), red = lift(p[2]);
+            WORD w = WORD(((red >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+            if (w) w |= 0x8000;
+            pOut->pixels[size_t(r) * size_t(nWidth) + size_t(x)] = w;
+        }
+    }
+    return 1;
+}
+
 int ReadDatImage(const char* pszFile, DatImage* pOut)
 {
     std::vector<uint8_t> bytes;
@@ -348,43 +393,12 @@ int CGraphics::LoadBmpTexture(const char* pszFile, IDirectDrawSurface7** ppTextu
     *ppTexture = nullptr;
     std::vector<uint8_t> bytes;
     if (!pszFile || !ReadWholeFile(pszFile, bytes)) return 0;
-    CByteReader reader(bytes.data(), bytes.size());
-    const uint16_t wType = reader.U16();
-    reader.Seek(10);
-    const uint32_t dwOffset = reader.U32();
-    reader.Seek(18);
-    const int32_t nWidth = reader.I32();
-    const int32_t nRawHeight = reader.I32();
-    reader.Skip(2);
-    const uint16_t wBits = reader.U16();
-    const uint32_t dwCompression = reader.U32();
-    // Only uncompressed 24-bit pictures are read; rows are padded to 4 bytes, and a negative
-    // height stores the top row first. The height is bounded before it is turned, for the most
-    // negative one has no positive counterpart.
-    const bool bHeightInRange = nRawHeight != 0 && nRawHeight >= -DAT_MAX_SIDE && nRawHeight <= DAT_MAX_SIDE;
-    const int32_t nHeight = !bHeightInRange ? 0 : nRawHeight < 0 ? -nRawHeight : nRawHeight;
-    if (!reader.Ok() || wType != 19778 || wBits != 24 || dwCompression != 0 || nWidth <= 0 || !bHeightInRange ||
-        nWidth > DAT_MAX_SIDE) {
-        WriteLog(nullptr, 1, "Texture %s is not a 24-bit picture\n", pszFile);
+    BmpPicture picture;
+    const char* pszFault = nullptr;
+    if (!ParseBmpPicture(bytes.data(), bytes.size(), &picture, &pszFault)) {
+        WriteLog(nullptr, 1, "Texture %s %s\n", pszFile, pszFault);
         return 0;
     }
-    const size_t nRow = (size_t(nWidth) * 3 + 3) & ~size_t(3);
-    if (dwOffset > bytes.size() || nRow * size_t(nHeight) > bytes.size() - dwOffset) {
-        WriteLog(nullptr, 1, "Texture %s is shorter than its size\n", pszFile);
-        return 0;
-    }
-    std::vector<WORD> pixels(size_t(nWidth) * size_t(nHeight));
-    for (int r = 0; r < nHeight; ++r) {
-        const int nFileRow = nRawHeight < 0 ? r : nHeight - 1 - r;
-        const uint8_t* p = bytes.data() + dwOffset + size_t(nFileRow) * nRow;
-        for (int x = 0; x < nWidth; ++x, p += 3) {
-            // The darkest non-black channels are lifted to 8 so only true black becomes 0.
-            auto lift = [](uint8_t c) { return c != 0 && c < 8 ? 8 : int(c); };
-            const int b = lift(p[0]), g = lift(p[1]), red = lift(p[2]);
-            WORD w = WORD(((red >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
-            if (w) w |= 0x8000;
-            pixels[size_t(r) * size_t(nWidth) + size_t(x)] = w;
-        }
-    }
-    return CreateTextureFromPixels(pixels.data(), pixels.size(), nWidth, nHeight, ppTexture, 0, 1);
+    return CreateTextureFromPixels(picture.pixels.data(), picture.pixels.size(), picture.nWidth, picture.nHeight,
+                                   ppTexture, 0, 1);
 }

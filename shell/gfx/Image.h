@@ -46,6 +46,16 @@ int ParseDatImage(const uint8_t* pData, size_t nSize, DatImage* pOut);
 // damaged.
 int ReadDatImage(const char* pszFile, DatImage* pOut);
 
+// A 24-bit BMP made X1R5G5B5: black stays 0 (transparent), every other colour gets bit 15 and
+// keeps at least one step of each channel it has. Only uncompressed 24-bit pictures are read;
+// 0 with the reason in *ppszFault otherwise, or when the file is shorter than its pixels.
+struct BmpPicture {
+    int nWidth = 0;
+    int nHeight = 0;
+    std::vector<WORD> pixels;  // top row first
+};
+int ParseBmpPicture(const uint8_t* pData, size_t nSize, BmpPicture* pOut, const char** ppszFault);
+
 // X1R5G5B5 to R5G6B5: red and green up one bit, the new low green bit 0, bit 15 dropped.
 inline WORD ConvertTo565(WORD p) { return WORD(((p >> 5) << 6) | (p & 0x1F)); }
 

@@ -7,37 +7,11 @@
 #include "platform/random.h"
 #include "tests/net/netbytes.h"
 #include "tests/net/nettesthost.h"
+#include "tests/support/guardedbuffer.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
-
-// A buffer whose last byte is followed by a page that cannot be read.
-class CGuardedBuffer {
-public:
-    explicit CGuardedBuffer(size_t nCapacity)
-    {
-        m_nPage = size_t(sysconf(_SC_PAGESIZE));
-        m_nSpan = (nCapacity + m_nPage - 1) / m_nPage * m_nPage + m_nPage;
-        m_pBase = static_cast<uint8_t*>(mmap(nullptr, m_nSpan, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        mprotect(m_pBase + m_nSpan - m_nPage, m_nPage, PROT_NONE);
-    }
-    ~CGuardedBuffer() { munmap(m_pBase, m_nSpan); }
-    // Copies the bytes so that they end right at the guard page.
-    const BYTE* Place(const Bytes& b)
-    {
-        uint8_t* p = m_pBase + m_nSpan - m_nPage - b.size();
-        if (!b.empty()) std::memcpy(p, b.data(), b.size());
-        return p;
-    }
-
-private:
-    size_t m_nPage = 0, m_nSpan = 0;
-    uint8_t* m_pBase = nullptr;
-};
 
 std::vector<int16_t> ServerCodes()
 {
