@@ -8,6 +8,7 @@
 #include "tests/net/netbytes.h"
 #include "tests/net/nettesthost.h"
 #include "tests/support/guardedbuffer.h"
+#include "tests/support/mutate.h"
 
 #include <gtest/gtest.h>
 
@@ -40,20 +41,11 @@ std::vector<Bytes> Seeds()
 
 void Mutate(Bytes& b)
 {
-    switch (Rand() % 4) {
-    case 0:  // flip bytes
-        for (int i = 0, n = 1 + Rand() % 4; i < n && !b.empty(); ++i) b[size_t(Rand()) % b.size()] ^= uint8_t(1 + Rand() % 255);
-        break;
-    case 1:  // cut
-        b.resize(size_t(Rand()) % (b.size() + 1));
-        break;
-    case 2:  // grow with noise
-        for (int i = 0, n = Rand() % 40; i < n; ++i) b.push_back(uint8_t(Rand()));
-        break;
-    default:  // extreme counts and lengths in the body
-        if (b.size() > 8) b[8 + size_t(Rand()) % (b.size() - 8)] = Rand() % 2 ? 0xFF : 0;
-        break;
-    }
+    const int nKind = Rand() % (MUTATE_BYTE_KINDS + 1);
+    if (nKind < MUTATE_BYTE_KINDS)
+        MutateBytes(b, nKind);
+    else if (b.size() > 8)  // extreme counts and lengths in the body
+        b[8 + size_t(Rand()) % (b.size() - 8)] = Rand() % 2 ? 0xFF : 0;
 }
 
 class CFuzzEnvironment {

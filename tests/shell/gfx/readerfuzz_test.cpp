@@ -9,6 +9,7 @@
 #include "shell/gfx/SceneModel.h"
 #include "shell/gfx/ScreenShot.h"
 #include "tests/support/guardedbuffer.h"
+#include "tests/support/mutate.h"
 #include "tests/support/tempdir.h"
 #include "tools/writers/dat_writer.h"
 #include "tools/writers/scn_writer.h"
@@ -30,23 +31,14 @@ const uint32_t kExtremes[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x000020
 
 void Mutate(Bytes& b)
 {
-    switch (Rand() % 5) {
-    case 0:  // flip bytes
-        for (int i = 0, n = 1 + Rand() % 4; i < n && !b.empty(); ++i) b[size_t(Rand()) % b.size()] ^= uint8_t(1 + Rand() % 255);
-        break;
-    case 1:  // cut
-        b.resize(size_t(Rand()) % (b.size() + 1));
-        break;
-    case 2:  // grow with noise
-        for (int i = 0, n = Rand() % 40; i < n; ++i) b.push_back(uint8_t(Rand()));
-        break;
-    default:  // an extreme 32-bit value over a field (counts, sizes and floats are 4-byte aligned here)
-        if (b.size() >= 4) {
-            const size_t at = (size_t(Rand()) * 4) % (b.size() - 3) & ~size_t(3);
-            const uint32_t v = kExtremes[size_t(Rand()) % std::size(kExtremes)];
-            std::memcpy(&b[at], &v, 4);
-        }
-        break;
+    const int nKind = Rand() % (MUTATE_BYTE_KINDS + 2);
+    if (nKind < MUTATE_BYTE_KINDS) {
+        MutateBytes(b, nKind);
+    } else if (b.size() >= 4) {
+        // An extreme 32-bit value over a field (counts, sizes and floats of these files).
+        const size_t at = size_t(Rand()) % (b.size() - 3);
+        const uint32_t v = kExtremes[size_t(Rand()) % std::size(kExtremes)];
+        std::memcpy(&b[at], &v, 4);
     }
 }
 
@@ -58,32 +50,12 @@ Bytes Mutant(const std::vector<Bytes>& seeds, int i)
     return b;
 }
 
-// A small scene with keys of both kinds, a bound mesh and one texture.
-scnfile::Scene KeyedScene()
-{
-    scnfile::Scene scene;
-    scene.textures.push_back(scnfile::CardTexture(8, 4));
-    scene.duration = 1000;
-    scene.frameCount = 10;
-    scnfile::Node a;
-    a.vertices = {{1, 0, 0, 0, 0, -1, 0, 0}, {0, 1, 0, 0, 0, -1, 1, 0}, {0, 0, 1, 0, 0, -1, 0, 1}};
-    a.indices = {0, 1, 2};
-    a.texture = 0;
-    a.rotationKeys = {{0, scnfile::AxisAngle(0, 1, 0, 0)}, {5, scnfile::AxisAngle(0, 1, 0, 1)}, {9, scnfile::AxisAngle(1, 0, 0, 2)}};
-    a.positionKeys = {{0, 0, 0, 0}, {7, 3, 4, 5}};
-    scnfile::Node b = a;
-    b.parent = 0;
-    b.bound = true;
-    b.vertexNodes = {0, 1, 1};
-    scene.nodes = {a, b};
-    return scene;
-}
-
 TEST(ReaderFuzz, MutatedSceneModelsLoadOrAreRefused)
 {
     CTempDir dir(true);  // refusals are logged in the working directory
     SRand(20261219);
-    const std::vector<Bytes> seeds = {scnfile::BuildScn(KeyedScene()), scnfile::BuildScn(scnfile::MakeCharacterScene())};
+    const std::vector<Bytes> seeds = {scnfile::BuildScn(scnfile::MakeAccountScene()),
+                                      scnfile::BuildScn(scnfile::MakeCharacterScene())};
     size_t nLargest = 0;
     for (const Bytes& s : seeds) nLargest = std::max(nLargest, s.size());
     CGuardedBuffer buffer(nLargest + 4096);
