@@ -42,6 +42,13 @@ struct D3DVECTOR {
     float x, y, z;
 };
 
+// Position, normal and one texture coordinate pair (D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1).
+struct D3DVERTEX {
+    float x, y, z;
+    float nx, ny, nz;
+    float tu, tv;
+};
+
 struct D3DMATRIX {
     union {
         struct {

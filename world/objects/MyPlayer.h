@@ -25,6 +25,7 @@ public:
     void SetTilePosition(int nX, int nY) { SetCell(nX, nY); }
     void EndAction() {}
 
+    DWORD m_dwObjectId = 0;
     DWORD m_dwState = 0;
     float m_fX = 0, m_fHeight = 0, m_fZ = 0;
     int m_nTileX = 0;

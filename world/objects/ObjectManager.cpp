@@ -1,3 +1,94 @@
 #include "world/objects/ObjectManager.h"
 
+#include "shell/gfx/Math3D.h"
+#include "shell/gfx/Mouse.h"
+#include "world/objects/GameObject.h"
+
+#include <algorithm>
+
 CObjectManager* g_pObjectManager = nullptr;
+
+CObjectManager::CObjectManager() = default;
+CObjectManager::~CObjectManager() = default;
+
+int CObjectManager::RemovePlayer(int32_t nId) { return int(m_Players.erase(nId)); }
+int CObjectManager::RemoveMonster(int32_t nId) { return int(m_Monsters.erase(nId)); }
+int CObjectManager::RemoveNpc(int32_t nId) { return int(m_Npcs.erase(nId)); }
+void CObjectManager::ClearPlayers() { m_Players.clear(); }
+void CObjectManager::ClearMonsters() { m_Monsters.clear(); }
+void CObjectManager::ClearNpcs() { m_Npcs.clear(); }
+
+CGameObject* CObjectManager::Find(const ObjectMap& objects, int32_t nId)
+{
+    const auto it = objects.find(nId);
+    return it == objects.end() ? nullptr : it->second.get();
+}
+
+CGameObject* CObjectManager::Announce(ObjectMap& objects, uint8_t bType, int32_t nId, int nTileX, int nTileY,
+                                      uint8_t bKind, const char* pszName)
+{
+    if (CGameObject* pKnown = Find(objects, nId)) {
+        // Announced again before the view range's drain: it stays.
+        pKnown->m_bRemoveMark = 0;
+        return pKnown;
+    }
+    auto& slot = objects[nId];
+    slot = std::make_unique<CGameObject>(bType, uint32_t(nId), nTileX, nTileY, bKind, pszName);
+    return slot.get();
+}
+
+CGameObject* CObjectManager::CreatePlayer(int32_t nId, int nTileX, int nTileY, uint8_t bKind, const char* pszName)
+{
+    return Announce(m_Players, OT_OTHER_PLAYER, nId, nTileX, nTileY, bKind, pszName);
+}
+
+int CObjectManager::CreateMonster(int32_t nId, int nTileX, int nTileY, uint8_t bKind)
+{
+    Announce(m_Monsters, OT_MONSTER, nId, nTileX, nTileY, bKind, "");
+    return 1;
+}
+
+int CObjectManager::GetModelDimensions(uint8_t bType, uint8_t bKind, float* pOut) const
+{
+    const std::vector<ModelDimensions>* pTable = nullptr;
+    switch (bType) {
+    case OT_MONSTER:
+    case OT_USER_MOB: pTable = &m_MonsterDimensions; break;
+    case OT_NPC: pTable = &m_NpcDimensions; break;
+    case OT_MY_PLAYER:
+    case OT_OTHER_PLAYER: pTable = &m_CharacterDimensions; break;
+    default: break;
+    }
+    std::fill(pOut, pOut + MODEL_DIMENSION_COUNT, 0.0f);
+    if (!pTable || bKind >= pTable->size()) return 0;
+    std::copy((*pTable)[bKind].begin(), (*pTable)[bKind].end(), pOut);
+    return 1;
+}
+
+int CObjectManager::RayHitsTriangle(const D3DVECTOR& a, const D3DVECTOR& b, const D3DVECTOR& c)
+{
+    if (!g_pMouse) return 0;
+    const D3DVECTOR& dir = g_pMouse->m_vPickDir;
+    D3DVECTOR e1, e2, p, t, q;
+    Vec3Subtract(&e1, &b, &a);
+    Vec3Subtract(&e2, &c, &a);
+    Vec3Cross(&p, &dir, &e2);
+    const float det = Vec3Dot(&e1, &p);
+    if (det < 0.0001f) return 0;
+    Vec3Subtract(&t, &g_pMouse->m_vPickOrigin, &a);
+    const float u = Vec3Dot(&t, &p);
+    if (u < 0.0f || u > det) return 0;
+    Vec3Cross(&q, &t, &e1);
+    const float v = Vec3Dot(&dir, &q);
+    return v >= 0.0f && u + v <= det;
+}
+
+int CObjectManager::HitTestBox(const D3DVECTOR* pCorners)
+{
+    // The top, then the four sides; the bottom is never seen from above.
+    static const int kTriangles[10][3] = {{4, 7, 5}, {7, 4, 6}, {0, 5, 1}, {5, 0, 4}, {1, 7, 3},
+                                          {7, 1, 5}, {3, 6, 2}, {6, 3, 7}, {2, 4, 0}, {4, 2, 6}};
+    for (const auto& tri : kTriangles)
+        if (RayHitsTriangle(pCorners[tri[0]], pCorners[tri[1]], pCorners[tri[2]])) return 1;
+    return 0;
+}

@@ -1,19 +1,73 @@
 #pragma once
-// Owner of the other players, monsters, NPCs and monster forms. Holds none yet: the models and
-// objects come with the object manager's own work.
+// Owner of the other players, monsters and NPCs, each kept by the server's object id. So far it
+// holds the objects as plain game objects with the least the view range, the map change and the
+// mouse pick need: announce, find, remove, clear, the box pick and the model dimensions. The
+// models, the NPC table and the per-frame passes come with the object manager's own work.
+
+#include "platform/d3dtypes.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CGameObject;
+
+// Box half-depth, box half-width, box bottom, box height, shadow half-size of a model.
+constexpr int MODEL_DIMENSION_COUNT = 5;
+using ModelDimensions = std::array<float, MODEL_DIMENSION_COUNT>;
 
 class CObjectManager {
 public:
-    CObjectManager() = default;
+    CObjectManager();
+    ~CObjectManager();
+    CObjectManager(const CObjectManager&) = delete;
+    CObjectManager& operator=(const CObjectManager&) = delete;
 
     int LoadModels() { return 1; }
-    int GetPlayerCount() const { return 0; }
-    int GetMonsterCount() const { return 0; }
+    int GetPlayerCount() const { return int(m_Players.size()); }
+    int GetMonsterCount() const { return int(m_Monsters.size()); }
+    int GetNpcCount() const { return int(m_Npcs.size()); }
+
+    // A known id loses its removal mark and is returned; else a new object is made and stored.
+    CGameObject* CreatePlayer(int32_t nId, int nTileX, int nTileY, uint8_t bKind, const char* pszName);
+    int CreateMonster(int32_t nId, int nTileX, int nTileY, uint8_t bKind);
+    CGameObject* FindPlayer(int32_t nId) const { return Find(m_Players, nId); }
+    CGameObject* FindMonster(int32_t nId) const { return Find(m_Monsters, nId); }
+    CGameObject* FindNpc(int32_t nId) const { return Find(m_Npcs, nId); }
+    // 1 when the object was there and is deleted, else 0.
+    int RemovePlayer(int32_t nId);
+    int RemoveMonster(int32_t nId);
+    int RemoveNpc(int32_t nId);
     // A map change empties the world before the new map is read.
-    void ClearPlayers() {}
-    void ClearMonsters() {}
-    void ClearNpcs() {}
+    void ClearPlayers();
+    void ClearMonsters();
+    void ClearNpcs();
     int LoadNpcTable(const char* /*pszBaseName*/) { return 0; }
+
+    // The five dimensions of the model of an object type and kind; zeros (result 0) for a kind
+    // the tables do not hold.
+    int GetModelDimensions(uint8_t bType, uint8_t bKind, float* pOut) const;
+
+    // The mouse ray against one triangle, one-sided (no distance).
+    static int RayHitsTriangle(const D3DVECTOR& a, const D3DVECTOR& b, const D3DVECTOR& c);
+    // The mouse ray against the top and the four sides of a box (corners 0-3 bottom, 4-7 top).
+    static int HitTestBox(const D3DVECTOR* pCorners);
+
+    std::vector<ModelDimensions> m_CharacterDimensions;
+    std::vector<ModelDimensions> m_MonsterDimensions;
+    std::vector<ModelDimensions> m_NpcDimensions;
+
+private:
+    using ObjectMap = std::map<int32_t, std::unique_ptr<CGameObject>>;
+    static CGameObject* Find(const ObjectMap& objects, int32_t nId);
+    CGameObject* Announce(ObjectMap& objects, uint8_t bType, int32_t nId, int nTileX, int nTileY, uint8_t bKind,
+                          const char* pszName);
+
+    ObjectMap m_Players;
+    ObjectMap m_Monsters;
+    ObjectMap m_Npcs;
 };
 
 extern CObjectManager* g_pObjectManager;
