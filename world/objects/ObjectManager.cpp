@@ -1,7 +1,7 @@
 #include "world/objects/ObjectManager.h"
 
-#include "shell/gfx/Math3D.h"
 #include "shell/gfx/Mouse.h"
+#include "world/map/Terrain.h"
 #include "world/objects/GameObject.h"
 
 #include <algorithm>
@@ -67,20 +67,8 @@ int CObjectManager::GetModelDimensions(uint8_t bType, uint8_t bKind, float* pOut
 
 int CObjectManager::RayHitsTriangle(const D3DVECTOR& a, const D3DVECTOR& b, const D3DVECTOR& c)
 {
-    if (!g_pMouse) return 0;
-    const D3DVECTOR& dir = g_pMouse->m_vPickDir;
-    D3DVECTOR e1, e2, p, t, q;
-    Vec3Subtract(&e1, &b, &a);
-    Vec3Subtract(&e2, &c, &a);
-    Vec3Cross(&p, &dir, &e2);
-    const float det = Vec3Dot(&e1, &p);
-    if (det < 0.0001f) return 0;
-    Vec3Subtract(&t, &g_pMouse->m_vPickOrigin, &a);
-    const float u = Vec3Dot(&t, &p);
-    if (u < 0.0f || u > det) return 0;
-    Vec3Cross(&q, &t, &e1);
-    const float v = Vec3Dot(&dir, &q);
-    return v >= 0.0f && u + v <= det;
+    // The same one-sided test the ground pick uses.
+    return g_pMouse ? CTerrain::IntersectTriangle(g_pMouse->m_vPickOrigin, g_pMouse->m_vPickDir, a, b, c) : 0;
 }
 
 int CObjectManager::HitTestBox(const D3DVECTOR* pCorners)
