@@ -99,6 +99,22 @@ bool IsDBCSLeadByte(unsigned char c)
     return c >= 0x81 && c <= 0xFE;
 }
 
+size_t CopyCp949Text(char* pOut, size_t nSize, const char* pszText)
+{
+    if (!pOut || nSize == 0) return 0;
+    size_t n = 0;
+    if (pszText) {
+        while (pszText[n]) {
+            const size_t nChar = IsDBCSLeadByte(static_cast<unsigned char>(pszText[n])) && pszText[n + 1] ? 2 : 1;
+            if (n + nChar > nSize - 1) break;
+            n += nChar;
+        }
+        std::memcpy(pOut, pszText, n);
+    }
+    pOut[n] = 0;
+    return n;
+}
+
 std::string FoldAsciiCase(const std::string& text)
 {
     std::string folded(text);

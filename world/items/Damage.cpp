@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/random.h"
-#include "shell/audio/SoundManager.h"
 #include "shell/core/frameglobals.h"
 #include "shell/core/log.h"
 #include "shell/gfx/Camera.h"
@@ -65,9 +64,7 @@ CDamage::CDamage(const D3DMATRIX& matWorld, float fHeightOffset, int nValue, int
     // The colour of an ordinary number comes from the server: one beyond the table draws red.
     if (!IsMiss() && !IsSpecial() && !ColorIndexInTable(nFlags))
         WriteLog(nullptr, 1, "Damage colour %d is not in the colour table\n", nFlags & DAMAGE_COLOR_MASK);
-    if (IsBig() && g_pSoundManager && g_pMyPlayer)
-        g_pSoundManager->PlayAt(DAMAGE_BIG_SOUND, int(m_fX / kCellSize), int(m_fZ / -kCellSize), g_pMyPlayer->m_nTileX,
-                                g_pMyPlayer->m_nTileY);
+    if (IsBig()) PlaySoundAtCell(DAMAGE_BIG_SOUND, int(m_fX / kCellSize), int(m_fZ / -kCellSize));
 }
 
 DamageLook DamageLookAt(int nStep)

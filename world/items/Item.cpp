@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "world/objects/MyPlayer.h"
+
 namespace {
 
 // "%s(%d개)" in code page 949.
@@ -108,4 +110,9 @@ int CItem::GetDropSound() const
 {
     if (!GetRecord()) return -1;
     return GetSound(g_ItemRecordLayouts[GetItemCategory(m_ItemData.m_wCode)].m_wDropSound);
+}
+
+void CItem::PlayDropSound(int nCellX, int nCellY) const
+{
+    PlaySoundAtCell(GetDropSound(), nCellX, nCellY);
 }

@@ -28,6 +28,8 @@ public:
     void PlayInvenSound() const;
     // The sound of the item landing on the ground (-1 none): the int16 before the inventory sound.
     int GetDropSound() const;
+    // The drop sound at a map cell, heard from the own player's cell (nothing without either).
+    void PlayDropSound(int nCellX, int nCellY) const;
 
     int32_t m_nSlot;
     ItemData m_ItemData;

@@ -11,6 +11,7 @@
 
 #include "shell/gfx/Math3D.h"
 #include "world/items/ItemServices.h"
+#include "world/items/LandItemLabel.h"
 
 constexpr uint16_t ITEM_CODE_NONE = 0xFFC0;  // this code and above: no item
 
@@ -166,8 +167,10 @@ public:
     int LoadItemInfo();
     void BuildArmourSets();
     void Release();
-    // Ground items come with their own work; a map change empties them.
-    void ClearLandItems() {}
+    // A map change empties the ground (the items themselves come with their own work).
+    void ClearLandItems() { m_LandItemLabels.Clear(); }
+    // While Alt is held: every ground item's label, stacked above its cell.
+    void RenderLandItemLabels() const { m_LandItemLabels.Render(); }
 
     int GetRecordCount(int category) const;
     // The record body of any category, or null when category or index is out of range.
@@ -196,6 +199,8 @@ public:
 
     IItemServices::Font GetNameFont() const { return m_pNameFont; }
     IItemServices::Font GetLabelFont() const { return m_pLabelFont; }
+
+    CLandItemLabels m_LandItemLabels;
 
 private:
     int LoadItemList();

@@ -35,3 +35,7 @@ public:
 };
 
 extern CMyPlayer* g_pMyPlayer;
+
+// An effect sound at a map cell heard from the own player's cell; nothing for sound -1 or
+// without the own player or the sound manager. 1 when it started.
+int PlaySoundAtCell(int nSound, int nCellX, int nCellY);

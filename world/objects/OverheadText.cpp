@@ -12,18 +12,6 @@ namespace {
 
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
 
-// The longest start of pszText that fits nSize - 1 bytes without splitting a two-byte character.
-size_t FittingLength(const char* pszText, size_t nSize)
-{
-    size_t n = 0;
-    while (pszText[n] && n + 1 < nSize) {
-        const size_t nChar = IsDBCSLeadByte(static_cast<unsigned char>(pszText[n])) && pszText[n + 1] ? 2 : 1;
-        if (n + nChar > nSize - 1) break;
-        n += nChar;
-    }
-    return n;
-}
-
 void SelectNameFont(HDC hDC)
 {
     if (g_pItemTable)
@@ -36,10 +24,7 @@ void COverheadTextList::Add(const CPlayer* pOwner, COLORREF crColor, const char*
 {
     OverheadText& e = m_Entries.emplace_back();
     e = OverheadText{pOwner, crColor, fX, fY, {}, {}, 0, 0};
-    if (!pszText) return;
-    const size_t n = FittingLength(pszText, sizeof e.m_szText);
-    std::memcpy(e.m_szText, pszText, n);
-    e.m_szText[n] = 0;
+    CopyCp949Text(e.m_szText, sizeof e.m_szText, pszText);
 }
 
 void COverheadTextList::Render()

@@ -10,10 +10,12 @@
 #include "tools/writers/damage_images.h"
 #include "world/items/Damage.h"
 #include "world/items/ItemTable.h"
+#include "world/items/LandItemLabel.h"
 #include "world/objects/OverheadText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -226,4 +228,48 @@ TEST_F(OverlayScreenTest, DamageNumbersAndBalloonsOverAPlainBackground)
     EXPECT_GT(nYellow, 100);
     EXPECT_GT(nDark, 1500);  // the balloons' darkened boxes
     EXPECT_EQ(at(5, 760), background);  // nothing drawn in the corner
+}
+
+// The ground labels while Alt is held: three items on one cell stacked 19 pixels apart (newest
+// lowest), one on the next cell hovered and filled, with the label font in white.
+TEST_F(OverlayScreenTest, GroundLabelsStackAboveTheirCells)
+{
+    const WORD background = (6 << 11) | (20 << 5) | 8;
+    m_gfx.ClearBack(background);
+    CLandItemLabels& labels = g_pItemTable->m_LandItemLabels;
+    const float x = 970, z = -1000;
+    labels.Add(1, Cp949(" 롱소드 + 3 ").c_str(), x, 0, z, 8, 8);
+    labels.Add(2, Cp949(" 체력 물약(5개) ").c_str(), x, 0, z, 8, 8);
+    labels.Add(3, " 1500 Gold ", x, 0, z, 8, 8);
+    labels.Add(4, Cp949(" 갑옷 2 ").c_str(), x + 240, 0, z, 10, 8);
+    labels.m_nHoveredId = 4;
+    g_pItemTable->RenderLandItemLabels();
+    SaveShot("labels");
+
+    const std::vector<WORD> px = GraphicsFixture::Pixels(m_gfx.Back());
+    float sx = x, sy = 0;
+    m_camera.WorldToScreen(&sx, &sy, z);
+    // The darkened column above the point runs from the oldest box's top to the newest box's
+    // bottom: two stack steps of 19 pixels above the newest.
+    HDC hDC = nullptr;
+    ASSERT_TRUE(g_pGraphics->GetBackBufferDC(&hDC));
+    SelectObject(hDC, static_cast<HFONT>(g_pItemTable->GetLabelFont()));
+    SIZE size{};
+    GetTextExtentPoint32A(hDC, " 1500 Gold ", 11, &size);
+    g_pGraphics->ReleaseBackBufferDC(&hDC);
+    const WORD dark = (background >> 1) & 0x7BEF;
+    auto darkInRow = [&](int y) {
+        return std::count(px.begin() + y * 1024 + int(sx) - 20, px.begin() + y * 1024 + int(sx) + 20, dark);
+    };
+    int top = -1, bottom = -1;
+    for (int y = int(sy) - 120; y < int(sy); ++y)
+        if (darkInRow(y) > 0) {
+            if (top < 0) top = y;
+            bottom = y + 1;
+        }
+    EXPECT_EQ(bottom, int(sy) - 6 - 2);
+    EXPECT_EQ(top, int(sy) - size.cy - 12 - (2 * 19 + 2));
+    const WORD hover = WORD(((0x44 >> 3) << 11) | ((0x44 >> 2) << 5) | (0xAA >> 3));
+    EXPECT_GT(std::count(px.begin(), px.end(), hover), 200);
+    EXPECT_GT(std::count(px.begin(), px.end(), WORD(0xFFFF)), 100);  // white text
 }
