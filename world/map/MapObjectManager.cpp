@@ -2,13 +2,46 @@
 
 #include "fx/engine/MapObjectEffect.h"
 #include "platform/clock.h"
+#include "shell/core/frameglobals.h"
+#include "shell/gfx/SceneLighting.h"
 #include "world/map/Terrain.h"
+#include "world/objects/MyPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 CMapObjectManager* g_pMapObjectManager = nullptr;
 
+const float g_afViewDistance[VIEW_DISTANCE_STEPS] = {600, 660, 660, 720, 720, 680, 680, 840, 840};
+
 namespace {
+
+// Surface types 0-19: kind, step interval, u step and sign, v step and sign.
+constexpr SurfaceScroll kSurfaceScroll[SURFACE_TYPE_COUNT] = {
+    {SK_NONE, 0, 0, 0, 0, 0},
+    {SK_WATER, 50, 0.003f, -1, 0.003f, -1},
+    {SK_SCROLL_FRAMES, 50, 0.005f, -1, 0.005f, 1},
+    {SK_SCROLL_FRAMES, 50, 0.005f, 1, 0.005f, -1},
+    {SK_SCROLL_FRAMES, 50, 0, 0, 0.02f, -1},
+    {SK_SCROLL_FRAMES, 50, 0, 0, 0.02f, -1},
+    {SK_SCROLL_FRAMES, 50, 0, 0, 0.02f, -1},
+    {SK_SCROLL_FRAMES, 50, 0, 0, 0.02f, -1},
+    {SK_SCROLL_FRAMES, 50, 0, 0, 0.02f, -1},
+    {SK_SCROLL_FRAMES, 50, 0, 0, 0.02f, -1},
+    {SK_SCROLL, 100, 0.01f, 1, 0.01f, -1},
+    {SK_SCROLL, 100, 0.01f, 1, 0, 0},
+    {SK_SCROLL, 100, 0.01f, 1, 0, 0},
+    {SK_SCROLL, 100, 0, 0, 0.02f, -1},
+    {SK_SCROLL, 100, 0, 0, 0.02f, -1},
+    {SK_WATER, 50, 0, 0, 0.015f, -1},
+    {SK_WATER, 50, 0.003f, -1, 0.003f, -1},
+    {SK_SCROLL_FRAMES, 50, 0.00255f, 1, 0.002545f, -1},
+    {SK_WATER, 0, 0, 0, 0, 0},
+    {SK_SCROLL, 100, 0.01f, 1, 0, 0},
+};
+
+constexpr uint8_t WATER_FRAME_LAST = 9;
+constexpr uint8_t SHIP_FRAME_LAST = 20;
 
 template <class Def> void ReleaseModelTextures(std::vector<Def>& models)
 {
@@ -20,101 +53,29 @@ template <class Def> void ReleaseModelTextures(std::vector<Def>& models)
     models.clear();
 }
 
-// The light references of a map object as its light list: entry 0 is the sun's slot, filled at
-// run time; the ".pli" entries follow.
-std::vector<NearbyLight> LightList(const std::vector<MapLightRef>& refs)
+template <class Objects> void UpdateAll(Objects& objects)
 {
-    std::vector<NearbyLight> lights(1 + refs.size());
-    for (NearbyLight& l : lights) l.Reset();
-    for (size_t i = 0; i < refs.size(); ++i) {
-        lights[i + 1].m_sSectorIndex = refs[i].m_sSector;
-        lights[i + 1].m_sLightIndex = refs[i].m_sLight;
-        std::copy(refs[i].m_fDirection, refs[i].m_fDirection + 3, lights[i + 1].m_fDirection);
-    }
-    return lights;
-}
-
-template <class Object, class Placement>
-void PlaceObject(Object& object, int nSector, int nIndex, Placement* pPlacement)
-{
-    object.m_nSector = nSector;
-    object.m_nPlacement = nIndex;
-    object.m_pPlacement = pPlacement;
-    object.m_matWorld = pPlacement->m_matWorld;
-    object.m_nTileX = int32_t(pPlacement->m_matWorld._41 / TILE_SIZE);
-    object.m_nTileY = int32_t(pPlacement->m_matWorld._43 / -TILE_SIZE);
+    for (auto& object : objects) object.Update();
 }
 
 }  // namespace
 
-void CMapPointLight::Setup(int nSector, int nIndex)
+const SurfaceScroll& GetSurfaceScroll(int nSurfaceType)
 {
-    m_sSector = int16_t(nSector);
-    m_sLight = int16_t(nIndex);
-}
-
-namespace {
-
-// The placement and model of a static or animated object; false when the sector or index leads
-// nowhere.
-template <class Object, class Placements, class Models>
-bool SetupModelObject(Object& object, int nSector, int nIndex, Placements MapSector::*pPlacements, const Models& models,
-                      std::vector<std::vector<MapLightRef>> MapSector::*pRefs)
-{
-    MapSector* pSector = g_pMapObjectManager ? g_pMapObjectManager->GetSector(nSector) : nullptr;
-    if (!pSector || nIndex < 0 || size_t(nIndex) >= (pSector->*pPlacements).size()) return false;
-    PlaceObject(object, nSector, nIndex, &(pSector->*pPlacements)[size_t(nIndex)]);
-    object.m_pModel = object.m_pPlacement->m_bModel < models.size() ? &models[object.m_pPlacement->m_bModel] : nullptr;
-    object.m_Lights = LightList((pSector->*pRefs)[size_t(nIndex)]);
-    return true;
-}
-
-}  // namespace
-
-void CStaticMapObject::Setup(int nSector, int nIndex)
-{
-    if (!g_pMapObjectManager) return;
-    SetupModelObject(*this, nSector, nIndex, &MapSector::m_StaticPlacements, g_pMapObjectManager->m_StaticModels,
-                     &MapSector::m_StaticLightRefs);
-}
-
-void CAnimatedMapObject::Setup(int nSector, int nIndex)
-{
-    if (!g_pMapObjectManager ||
-        !SetupModelObject(*this, nSector, nIndex, &MapSector::m_AnimatedPlacements,
-                          g_pMapObjectManager->m_AnimatedModels, &MapSector::m_AnimatedLightRefs))
-        return;
-    // A placement without frames never divides its period.
-    m_dwFrameTime = m_pPlacement->m_bFrameCount ? m_pPlacement->m_dwPeriod / m_pPlacement->m_bFrameCount : 0;
-}
-
-CEffectMapObject::CEffectMapObject() : CWorldObject(OT_MAP_OBJECT) {}
-
-CEffectMapObject::~CEffectMapObject()
-{
-    if (m_pEffect) m_pEffect->Release();
-}
-
-void CEffectMapObject::Setup(int nSector, int nIndex)
-{
-    if (!g_pMapObjectManager) return;
-    MapSector* pSector = g_pMapObjectManager->GetSector(nSector);
-    if (!pSector || nIndex < 0 || size_t(nIndex) >= pSector->m_EffectPlacements.size()) return;
-    PlaceObject(*this, nSector, nIndex, &pSector->m_EffectPlacements[size_t(nIndex)]);
-    m_bEffectType = m_pPlacement->m_bEffectType;
-    m_pEffect = std::make_unique<CMapObjectEffect>();
-    m_pEffect->Init(m_bEffectType, m_matWorld._41, m_matWorld._42, m_matWorld._43);
+    return kSurfaceScroll[nSurfaceType >= 0 && nSurfaceType < SURFACE_TYPE_COUNT ? nSurfaceType : 0];
 }
 
 CMapObjectManager::CMapObjectManager()
-    : m_nSectorsX(0),
+    : m_bWaterFrame(0),
+      m_bShipFrame(0),
+      m_dwSurfaceStart(GetTickCount()),
+      m_nSectorsX(0),
       m_nSectorsY(0),
       m_nVisibleLeft(0),
       m_nVisibleTop(0),
       m_nVisibleRight(0),
       m_nVisibleBottom(0),
-      m_bViewStep(5),
-      m_dwSurfaceStart(GetTickCount())
+      m_bViewStep(VIEW_STEP_DEFAULT)
 {
 }
 
@@ -123,9 +84,11 @@ CMapObjectManager::~CMapObjectManager() { Release(); }
 void CMapObjectManager::Clear()
 {
     m_Sectors.clear();
+    for (SurfaceCacheSlot& slot : m_SurfaceCache) slot = SurfaceCacheSlot{};
     m_nSectorsX = m_nSectorsY = 0;
     m_nVisibleLeft = m_nVisibleTop = m_nVisibleRight = m_nVisibleBottom = 0;
-    m_bViewStep = 5;
+    m_bWaterFrame = m_bShipFrame = 0;
+    m_bViewStep = VIEW_STEP_DEFAULT;
 }
 
 void CMapObjectManager::Release()
@@ -138,6 +101,22 @@ void CMapObjectManager::Release()
 MapSector* CMapObjectManager::GetSector(int nSector)
 {
     return nSector >= 0 && size_t(nSector) < m_Sectors.size() ? &m_Sectors[size_t(nSector)] : nullptr;
+}
+
+const MapSector* CMapObjectManager::GetSector(int nSector) const
+{
+    return const_cast<CMapObjectManager*>(this)->GetSector(nSector);
+}
+
+CModelMapObject* CMapObjectManager::FindObject(uint8_t bKind, DWORD dwKey)
+{
+    MapSector* pSector = GetSector(int(dwKey >> 16));
+    const size_t nIndex = dwKey & 0xFFFF;
+    if (!pSector) return nullptr;
+    if (bKind == OT_MAP_OBJECT && nIndex < pSector->m_StaticObjects.size()) return &pSector->m_StaticObjects[nIndex];
+    if (bKind == OT_ANIMATED_MAP_OBJECT && nIndex < pSector->m_AnimatedObjects.size())
+        return &pSector->m_AnimatedObjects[nIndex];
+    return nullptr;
 }
 
 void CMapObjectManager::BuildObjects()
@@ -161,9 +140,12 @@ void CMapObjectManager::BuildObjects()
 
 void CMapObjectManager::UpdateVisibleSectors()
 {
-    // The own player's cell once the player walks the map; the terrain's visible cells until then.
+    // The own player's cell; the terrain's visible cells while there is no player.
     int nCellX = 0, nCellY = 0;
-    if (g_pTerrain) {
+    if (g_pMyPlayer) {
+        nCellX = g_pMyPlayer->m_nTileX;
+        nCellY = g_pMyPlayer->m_nTileY;
+    } else if (g_pTerrain) {
         nCellX = g_pTerrain->m_CellWindow.left;
         nCellY = g_pTerrain->m_CellWindow.top;
     }
@@ -171,4 +153,149 @@ void CMapObjectManager::UpdateVisibleSectors()
     m_nVisibleTop = std::max(nCellY / SECTOR_CELLS - 1, 0);
     m_nVisibleRight = std::min(m_nVisibleLeft + 4, m_nSectorsX);
     m_nVisibleBottom = std::min(m_nVisibleTop + 3, m_nSectorsY);
+}
+
+void CMapObjectManager::Update()
+{
+    const DWORD dwNow = g_dwFrameTime;
+    UpdateSurfaceFrames(dwNow);
+    UpdateSurfaceScroll(dwNow);
+    const VertexLightGrid grid = TerrainVertexLight();
+    for (int y = m_nVisibleTop; y < m_nVisibleBottom; ++y)
+        for (int x = m_nVisibleLeft; x < m_nVisibleRight; ++x) {
+            MapSector* pSector = GetSector(y * m_nSectorsX + x);
+            if (!pSector) continue;
+            for (CMapPointLight& light : pSector->m_PointLights) light.ApplyToTerrain(grid, dwNow);
+            UpdateAll(pSector->m_AnimatedObjects);
+            UpdateAll(pSector->m_StaticObjects);
+            for (auto& pEffect : pSector->m_EffectObjects) pEffect->Update();
+        }
+}
+
+void CMapObjectManager::UpdateSurfaceFrames(DWORD dwNow)
+{
+    // One start for both: the water restarts it every 2220 ms, so ships run frames 0-17.
+    const DWORD dwWater = (dwNow - m_dwSurfaceStart) / WATER_FRAME_MS;
+    if (dwWater > WATER_FRAME_LAST) {
+        m_bWaterFrame = 0;
+        m_dwSurfaceStart = dwNow;
+    } else {
+        m_bWaterFrame = uint8_t(dwWater);
+    }
+    const DWORD dwShip = (dwNow - m_dwSurfaceStart) / SHIP_FRAME_MS;
+    if (dwShip > SHIP_FRAME_LAST) {
+        m_bShipFrame = 0;
+        m_dwSurfaceStart = dwNow;
+    } else {
+        m_bShipFrame = uint8_t(dwShip);
+    }
+}
+
+void CMapObjectManager::UpdateSurfaceScroll(DWORD dwNow)
+{
+    for (int t = 1; t < SURFACE_TYPE_COUNT; ++t) {
+        SurfaceCacheSlot& slot = m_SurfaceCache[t];
+        if (!slot.m_bPrepared || !slot.m_bUsed) continue;
+        const SurfaceScroll& s = kSurfaceScroll[t];
+        if (dwNow - slot.m_dwLastStep > s.m_dwInterval) {
+            slot.m_fUOffset += s.m_fUStep;
+            slot.m_fVOffset += s.m_fVStep;
+            slot.m_dwLastStep = dwNow;
+        }
+        const float du = s.m_fUSign * slot.m_fUOffset, dv = s.m_fVSign * slot.m_fVOffset;
+        if (slot.m_bKind == SK_WATER) {
+            for (MapWaterVertex& v : slot.m_WaterVertices) {
+                v.u2 = v.u + du;
+                v.v2 = v.v + dv;
+            }
+        } else {
+            for (size_t i = 0; i < slot.m_Vertices.size(); ++i) {
+                slot.m_Vertices[i].u = slot.m_BaseUV[2 * i] + du;
+                slot.m_Vertices[i].v = slot.m_BaseUV[2 * i + 1] + dv;
+            }
+        }
+        slot.m_bUsed = 0;
+    }
+}
+
+void CMapObjectManager::PrepareSurface(int nSurfaceType, int nModel)
+{
+    if (nSurfaceType <= 0 || nSurfaceType >= SURFACE_TYPE_COUNT) return;
+    SurfaceCacheSlot& slot = m_SurfaceCache[nSurfaceType];
+    const uint8_t bKind = kSurfaceScroll[nSurfaceType].m_bKind;
+    if (bKind == SK_NONE || slot.m_bPrepared) return;
+    if (nModel < 0 || size_t(nModel) >= m_StaticModels.size()) return;
+    const std::vector<MapModelVertex>& src = m_StaticModels[size_t(nModel)].m_Vertices;
+    slot.m_Vertices.clear();
+    slot.m_WaterVertices.clear();
+    slot.m_BaseUV.clear();
+    if (bKind == SK_WATER) {
+        slot.m_WaterVertices.reserve(src.size());
+        for (const MapModelVertex& v : src)
+            slot.m_WaterVertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v, v.u, v.v});
+    } else {
+        slot.m_Vertices = src;
+    }
+    for (const MapModelVertex& v : src) {
+        slot.m_BaseUV.push_back(v.u);
+        slot.m_BaseUV.push_back(v.v);
+    }
+    slot.m_nVertexCount = uint32_t(src.size());
+    slot.m_bKind = bKind;
+    slot.m_nModel = nModel;
+    slot.m_dwLastStep = GetTickCount();
+    slot.m_bPrepared = 1;
+}
+
+SurfaceCacheSlot* CMapObjectManager::GetSurfaceSlot(int nSurfaceType)
+{
+    return nSurfaceType >= 0 && nSurfaceType < SURFACE_TYPE_COUNT ? &m_SurfaceCache[nSurfaceType] : nullptr;
+}
+
+float CMapObjectManager::GetViewDistance() const
+{
+    return g_afViewDistance[std::min<int>(m_bViewStep, VIEW_DISTANCE_STEPS - 1)];
+}
+
+int CMapObjectManager::IsInViewDistance(float fX, float fZ, float fExtra) const
+{
+    if (!g_pMyPlayer) return 1;
+    const float dx = fX - g_pMyPlayer->m_fX, dz = fZ - (g_pMyPlayer->m_fZ + 200.0f);
+    return std::sqrt(dx * dx + dz * dz) - fExtra <= GetViewDistance();
+}
+
+int CMapObjectManager::IsInViewDistance(const CWorldObject* pObject) const
+{
+    return pObject ? IsInViewDistance(pObject->m_matWorld._41, pObject->m_matWorld._43) : 0;
+}
+
+NearbyLight CMapObjectManager::GetPointLightColor(int nSector, int nLight, float x, float fHeight, float z) const
+{
+    const MapSector* pSector = GetSector(nSector);
+    if (!pSector || nLight < 0 || size_t(nLight) >= pSector->m_PointLights.size()) {
+        NearbyLight none;
+        none.Reset();
+        return none;
+    }
+    NearbyLight out = pSector->m_PointLights[size_t(nLight)].GetContribution(x, fHeight, z);
+    out.m_sSectorIndex = int16_t(nSector);
+    out.m_sLightIndex = int16_t(nLight);
+    return out;
+}
+
+void CMapObjectManager::GetLightsAt(int nSector, float x, float fHeight, float z, NearbyLight* pOut,
+                                    uint8_t& byCount) const
+{
+    byCount = 0;
+    if (!pOut) return;
+    pOut[0].Reset();
+    if (g_pSceneLighting) g_pSceneLighting->GetLightAt(&pOut[0], x, fHeight, z, 1);
+    byCount = 1;
+    const MapSector* pSector = GetSector(nSector);
+    if (!pSector) return;
+    for (size_t i = 0; i < pSector->m_PointLights.size(); ++i)
+        if (pSector->m_PointLights[i].IsInRange(x, z)) {
+            pOut[byCount++] = GetPointLightColor(nSector, int(i), x, fHeight, z);
+            return;
+        }
 }
