@@ -175,20 +175,13 @@ void CMapObjectManager::Update()
 void CMapObjectManager::UpdateSurfaceFrames(DWORD dwNow)
 {
     // One start for both: the water restarts it every 2220 ms, so ships run frames 0-17.
-    const DWORD dwWater = (dwNow - m_dwSurfaceStart) / WATER_FRAME_MS;
-    if (dwWater > WATER_FRAME_LAST) {
-        m_bWaterFrame = 0;
-        m_dwSurfaceStart = dwNow;
-    } else {
-        m_bWaterFrame = uint8_t(dwWater);
-    }
-    const DWORD dwShip = (dwNow - m_dwSurfaceStart) / SHIP_FRAME_MS;
-    if (dwShip > SHIP_FRAME_LAST) {
-        m_bShipFrame = 0;
-        m_dwSurfaceStart = dwNow;
-    } else {
-        m_bShipFrame = uint8_t(dwShip);
-    }
+    auto advance = [&](DWORD dwFrameMs, DWORD dwLast, uint8_t& bFrame) {
+        const DWORD dwFrame = (dwNow - m_dwSurfaceStart) / dwFrameMs;
+        bFrame = dwFrame > dwLast ? 0 : uint8_t(dwFrame);
+        if (dwFrame > dwLast) m_dwSurfaceStart = dwNow;
+    };
+    advance(WATER_FRAME_MS, WATER_FRAME_LAST, m_bWaterFrame);
+    advance(SHIP_FRAME_MS, SHIP_FRAME_LAST, m_bShipFrame);
 }
 
 void CMapObjectManager::UpdateSurfaceScroll(DWORD dwNow)
