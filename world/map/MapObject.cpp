@@ -14,6 +14,7 @@
 #include "world/map/MapObjectManager.h"
 #include "world/map/Terrain.h"
 #include "world/objects/MyPlayer.h"
+#include "world/objects/ObjectManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,22 +249,13 @@ void CModelMapObject::ApplyFadeBlend(IDirect3DDevice7* pDevice) const
 void CModelMapObject::PickByBox()
 {
     if (!g_pMouse) return;
-    // The box's six faces as two triangles each, seen from either side.
-    static const int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    const D3DVECTOR& o = g_pMouse->m_vPickOrigin;
-    const D3DVECTOR& d = g_pMouse->m_vPickDir;
-    auto hits = [&](int a, int b, int c) {
-        return CTerrain::IntersectTriangle(o, d, m_vCorners[a], m_vCorners[b], m_vCorners[c]) ||
-               CTerrain::IntersectTriangle(o, d, m_vCorners[a], m_vCorners[c], m_vCorners[b]);
-    };
-    bool bHit = false;
-    for (const auto& f : kFaces)
-        if (hits(f[0], f[1], f[2]) || hits(f[0], f[2], f[3])) {
-            bHit = true;
-            break;
-        }
-    const DWORD dwKey = GetKey();
-    if (g_pMouse->m_dwHeldId == dwKey || (bHit && g_pMouse->m_dwHeldId == 0)) {
+    // The object manager's box test takes corners 0-3 at the bottom and 4-7 at the top, x growing
+    // with bit 0 and z with bit 1; ours grow x with bit 2, height with bit 1 and run to -z with bit 0.
+    D3DVECTOR box[8];
+    for (int i = 0; i < 8; ++i) box[i] = m_vCorners[(i & 1) << 2 | (i >> 2 & 1) << 1 | ((i >> 1 & 1) ^ 1)];
+    // A held key of 0 is no key, though it is also the first object's of sector 0.
+    const DWORD dwKey = GetKey(), dwHeld = g_pMouse->m_dwHeldId;
+    if ((dwHeld != 0 && dwHeld == dwKey) || (dwHeld == 0 && CObjectManager::HitTestBox(box))) {
         g_pMouse->m_dwHoverId = dwKey;
         g_pMouse->m_byHoverKind = m_bType;
     }

@@ -11,6 +11,8 @@
 #include "world/map/Light.h"
 #include "world/map/MapObjectManager.h"
 
+#include <algorithm>
+
 TEST(MapObjectsRender, SampleMapObjectsFromAbove)
 {
     CLightTemplateTable templates;
@@ -71,6 +73,16 @@ TEST(MapObjectsRender, SampleMapObjectsFromAbove)
     ASSERT_TRUE(sx >= 0 && sx < 1024 && sy >= 0 && sy < 768);
     const WORD house = px[size_t(sy) * 1024 + size_t(sx)];
     EXPECT_GT((house >> 11) & 31, (house >> 5 & 63) / 2) << std::hex << house;
+
+    // The hovered house's name above it, white.
+    sector.m_StaticObjects[0].DrawLabel();
+    SaveSurfaceArtifact(sample.m_Gfx.Back(), "map_objects_label.ppm");
+    const std::vector<WORD> labelled = GraphicsFixture::Pixels(sample.m_Gfx.Back());
+    int nWhite = 0;
+    for (int y = std::max(0, int(sy) - 140); y < int(sy); ++y)
+        for (int x = std::max(0, int(sx) - 60); x < std::min(1024, int(sx) + 60); ++x)
+            nWhite += labelled[size_t(y) * 1024 + size_t(x)] >= 0xE700 && (labelled[size_t(y) * 1024 + size_t(x)] & 0x7FF) >= 0x79C;
+    EXPECT_GT(nWhite, 20);
 
     g_pSceneLighting = nullptr;
     g_pRenderList = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/random.h"
 #include "shell/core/frameglobals.h"
+#include "shell/gfx/Mouse.h"
 #include "shell/gfx/RenderList.h"
 #include "shell/gfx/SceneLighting.h"
 #include "world/map/Light.h"
@@ -428,4 +429,51 @@ TEST(MapObjectManager, LightsAtAPoint)
     g_pRenderList = nullptr;
     g_pSceneLighting = nullptr;
     g_pLightTemplates = nullptr;
+}
+
+TEST(MapObjectManager, MouseRayPicksPickableModels)
+{
+    Manager m;
+    const int nPickable = m.AddStaticModel("Sign");
+    m.mgr.m_StaticModels[size_t(nPickable)].m_bPick = 2;
+    m.mgr.m_StaticModels[size_t(nPickable)].m_bPickMode = 3;
+    const int nWrongMode = m.AddStaticModel("Wall");
+    m.mgr.m_StaticModels[size_t(nWrongMode)].m_bPick = 2;
+    m.mgr.m_StaticModels[size_t(nWrongMode)].m_bPickMode = 1;
+    const int nFlag = m.AddAnimatedModel("Flag", 2);
+    m.mgr.m_AnimatedModels[size_t(nFlag)].m_bPick = 1;
+    m.AddStatic(0, nPickable, 0, 600, 0, -600);
+    m.AddStatic(0, nWrongMode, 0, 600, 0, -600);
+    m.AddStatic(0, nPickable, 0, 1500, 0, -1500);
+    m.AddAnimated(0, nFlag, 2, 100);  // at (300, 0, -300)
+    m.mgr.BuildObjects();
+    CMouse mouse;
+    g_pMouse = &mouse;
+    struct Case {
+        float x, z;
+        DWORD held;
+        DWORD hover;  // 0xFFFF: nothing hovered
+        uint8_t kind;
+    };
+    // Straight down onto the box tops; a held key wins even where the ray misses. Key 0 (sector 0,
+    // placement 0) is no held key: it never makes the first objects hovered by itself.
+    for (const Case& c : {Case{610, -590, 0, 0, OT_MAP_OBJECT}, Case{300, -300, 0, 0, OT_ANIMATED_MAP_OBJECT},
+                          Case{900, -900, 0, 0xFFFF, 0}, Case{900, -900, 2, 2, OT_MAP_OBJECT}}) {
+        mouse.m_dwHoverId = 0xFFFF;
+        mouse.m_byHoverKind = 0;
+        mouse.m_dwHeldId = c.held;
+        mouse.m_vPickOrigin = {c.x, 1000, c.z};
+        mouse.m_vPickDir = {0, -1, 0};
+        m.Static(0, 0).HitTest();
+        m.Static(0, 1).HitTest();
+        m.Static(0, 2).HitTest();
+        m.Animated(0).HitTest();
+        EXPECT_EQ(mouse.m_dwHoverId, c.hover) << c.x << " held " << c.held;
+        EXPECT_EQ(mouse.m_byHoverKind, c.kind) << c.x;
+    }
+    g_pMouse = nullptr;
+    EXPECT_EQ(m.mgr.FindObject(OT_ANIMATED_MAP_OBJECT, 0), &m.Animated(0));
+    EXPECT_EQ(m.mgr.FindObject(OT_MAP_OBJECT, 1), &m.Static(0, 1));
+    EXPECT_EQ(m.mgr.FindObject(OT_MAP_OBJECT, 3), nullptr);
+    EXPECT_EQ(m.mgr.FindObject(OT_MAP_OBJECT, 1u << 16), nullptr);
 }
