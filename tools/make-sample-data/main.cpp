@@ -11,6 +11,7 @@
 #include "tools/writers/item_writers.h"
 #include "tools/writers/login_pictures.h"
 #include "tools/writers/map_sample.h"
+#include "tools/writers/model_writers.h"
 #include "tools/writers/scn_writer.h"
 #include "tools/writers/sound_tbl.h"
 
@@ -55,6 +56,7 @@ constexpr SAMPLEPART kParts[] = {
     {"log-in screen pictures", WriteLoginScreenSample},
     {"sample map", mapfiles::WriteSampleMap},
     {"damage-number pictures", WriteDamageImages},
+    {"character, NPC and monster models", modelfiles::WriteSampleModels},
 };
 
 }  // namespace
