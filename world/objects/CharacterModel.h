@@ -16,8 +16,8 @@ class CByteReader;
 class IDirectDrawSurface7;
 
 constexpr int CHARACTER_CLIP_SLOTS = 111;
-constexpr int MODEL_DIMENSIONS = 5;     // box half-depth, half-width, bottom, height, shadow half-size
-constexpr int MODEL_NAME_SIZE = 21;     // death and special model names
+constexpr int MODEL_DIMENSION_COUNT = 5;     // box half-depth, half-width, bottom, height, shadow half-size
+constexpr int MONSTER_MODEL_NAME_SIZE = 21;     // death and special model names
 constexpr int HIT_FRAME_KINDS = 6;      // character kinds of "AniHit.htf"
 
 // 32-byte vertex of a model file: position, normal, texture u v.
@@ -106,7 +106,7 @@ public:
     // The clip of an animation, or null when the slot is outside the table or has no frames.
     const AnimationClip* GetClip(int nAnimation) const;
 
-    float m_afDimensions[MODEL_DIMENSIONS] = {};
+    float m_afDimensions[MODEL_DIMENSION_COUNT] = {};
     ClipSlots<CHARACTER_CLIP_SLOTS> m_Clips;
 };
 

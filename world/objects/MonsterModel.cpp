@@ -5,7 +5,7 @@
 #include <cstring>
 
 namespace {
-void CopyName(char (&out)[MODEL_NAME_SIZE + 1], const std::string& name)
+void CopyName(char (&out)[MONSTER_MODEL_NAME_SIZE + 1], const std::string& name)
 {
     std::memcpy(out, name.data(), name.size());
     out[name.size()] = 0;
@@ -71,11 +71,11 @@ int MonsterModel::Load(const std::string& gamePath)
         if (!ReadBones(r) || !ReadMesh(r) || !r.ReadArray(r.U8(), m_List)) return false;
         if (!ReadClipSlots(r, m_Clips.data(), m_Clips.size())) return false;
         m_DieModels.resize(r.U8());
-        for (MonsterDieModel& die : m_DieModels) CopyName(die.m_szName, r.FixedString(MODEL_NAME_SIZE));
+        for (MonsterDieModel& die : m_DieModels) CopyName(die.m_szName, r.FixedString(MONSTER_MODEL_NAME_SIZE));
         m_bSpecialCount = r.U8();
         for (int i = 0; i < m_bSpecialCount; ++i) {
             const uint8_t slot = r.U8(), value = r.U8();
-            const std::string name = r.FixedString(MODEL_NAME_SIZE);
+            const std::string name = r.FixedString(MONSTER_MODEL_NAME_SIZE);
             if (slot >= m_Specials.size()) continue;
             MonsterSpecialModel& special = m_Specials[slot];
             special.Release();

@@ -16,7 +16,7 @@ public:
     void Release();
     bool HasClip() const { return m_Clip.HasFrames(); }
 
-    char m_szName[MODEL_NAME_SIZE + 1] = {};  // a name may fill its whole field
+    char m_szName[MONSTER_MODEL_NAME_SIZE + 1] = {};  // a name may fill its whole field
     AnimationClip m_Clip;
 
 protected:
@@ -44,7 +44,7 @@ public:
     int LoadSpecialModels();
     const AnimationClip* GetClip(int nAnimation) const;
 
-    float m_afDimensions[MODEL_DIMENSIONS] = {};
+    float m_afDimensions[MODEL_DIMENSION_COUNT] = {};
     ClipSlots<MONSTER_CLIP_SLOTS> m_Clips;
     uint8_t m_bBlended = 0;  // drawn with alpha blending
     int16_t m_sRefCount = 0;

@@ -50,18 +50,21 @@ int CObjectManager::CreateMonster(int32_t nId, int nTileX, int nTileY, uint8_t b
 
 int CObjectManager::GetModelDimensions(uint8_t bType, uint8_t bKind, float* pOut) const
 {
-    const std::vector<ModelDimensions>* pTable = nullptr;
+    const float* pDimensions = nullptr;
+    auto of = [bKind, &pDimensions](const auto& models) {
+        if (bKind < models.size()) pDimensions = models[bKind].m_afDimensions;
+    };
     switch (bType) {
     case OT_MONSTER:
-    case OT_USER_MOB: pTable = &m_MonsterDimensions; break;
-    case OT_NPC: pTable = &m_NpcDimensions; break;
+    case OT_USER_MOB: of(m_MonsterModels); break;
+    case OT_NPC: of(m_NpcModels); break;
     case OT_MY_PLAYER:
-    case OT_OTHER_PLAYER: pTable = &m_CharacterDimensions; break;
+    case OT_OTHER_PLAYER: of(m_CharacterModels); break;
     default: break;
     }
     std::fill(pOut, pOut + MODEL_DIMENSION_COUNT, 0.0f);
-    if (!pTable || bKind >= pTable->size()) return 0;
-    std::copy((*pTable)[bKind].begin(), (*pTable)[bKind].end(), pOut);
+    if (!pDimensions) return 0;
+    std::copy(pDimensions, pDimensions + MODEL_DIMENSION_COUNT, pOut);
     return 1;
 }
 

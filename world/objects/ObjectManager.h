@@ -1,10 +1,13 @@
 #pragma once
-// Owner of the other players, monsters and NPCs, each kept by the server's object id. So far it
-// holds the objects as plain game objects with the least the view range, the map change and the
-// mouse pick need: announce, find, remove, clear, the box pick and the model dimensions. The
-// models, the NPC table and the per-frame passes come with the object manager's own work.
+// Owner of the other players, monsters and NPCs, each kept by the server's object id, and of the
+// character, monster and NPC models. So far it holds the objects as plain game objects with the
+// least the view range, the map change and the mouse pick need: announce, find, remove, clear, the
+// box pick and the model dimensions. The NPC table and the per-frame passes come with the object
+// manager's own work.
 
 #include "platform/d3dtypes.h"
+#include "world/objects/CharacterModel.h"
+#include "world/objects/MonsterModel.h"
 
 #include <array>
 #include <cstdint>
@@ -14,10 +17,6 @@
 
 class CGameObject;
 
-// Box half-depth, box half-width, box bottom, box height, shadow half-size of a model.
-constexpr int MODEL_DIMENSION_COUNT = 5;
-using ModelDimensions = std::array<float, MODEL_DIMENSION_COUNT>;
-
 class CObjectManager {
 public:
     CObjectManager();
@@ -25,7 +24,17 @@ public:
     CObjectManager(const CObjectManager&) = delete;
     CObjectManager& operator=(const CObjectManager&) = delete;
 
-    int LoadModels() { return 1; }
+    // One character model per character kind of the configuration, then "Character\AniHit.htf";
+    // 0 when the hit-frame table cannot be read (the character models are loaded all the same).
+    int LoadModels();
+    void ReleaseModels();
+    // The first acquire of a kind reads its file, the last release frees it; a release without an
+    // acquire changes nothing. Null for a kind outside the configuration's tables.
+    NpcModel* AcquireNpcModel(int nKind);
+    void ReleaseNpcModel(int nKind);
+    MonsterModel* AcquireMonsterModel(int nKind);
+    void ReleaseMonsterModel(int nKind);
+    const CharacterModel* GetCharacterModel(int nKind) const;
     int GetPlayerCount() const { return int(m_Players.size()); }
     int GetMonsterCount() const { return int(m_Monsters.size()); }
     int GetNpcCount() const { return int(m_Npcs.size()); }
@@ -55,9 +64,11 @@ public:
     // The mouse ray against the top and the four sides of a box (corners 0-3 bottom, 4-7 top).
     static int HitTestBox(const D3DVECTOR* pCorners);
 
-    std::vector<ModelDimensions> m_CharacterDimensions;
-    std::vector<ModelDimensions> m_MonsterDimensions;
-    std::vector<ModelDimensions> m_NpcDimensions;
+    // Sized once by LoadModels, so a model never moves while objects point at it.
+    std::vector<CharacterModel> m_CharacterModels;
+    std::vector<MonsterModel> m_MonsterModels;
+    std::vector<NpcModel> m_NpcModels;
+    HitFrameTable m_HitFrames;
 
 private:
     using ObjectMap = std::map<int32_t, std::unique_ptr<CGameObject>>;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -241,8 +242,11 @@ protected:
         g_pObjectManager = &m_Objects;
         g_pMouse = &m_Mouse;
         // Box half-depth 20, half-width 30, bottom 0, height 100, shadow 25.
-        m_Objects.m_MonsterDimensions.push_back({20, 30, 0, 100, 25});
-        m_Objects.m_CharacterDimensions.push_back({20, 30, 0, 100, 25});
+        const float box[MODEL_DIMENSION_COUNT] = {20, 30, 0, 100, 25};
+        m_Objects.m_MonsterModels.resize(1);
+        m_Objects.m_CharacterModels.resize(1);
+        std::copy(box, box + MODEL_DIMENSION_COUNT, m_Objects.m_MonsterModels[0].m_afDimensions);
+        std::copy(box, box + MODEL_DIMENSION_COUNT, m_Objects.m_CharacterModels[0].m_afDimensions);
     }
     void TearDown() override
     {
