@@ -6,6 +6,7 @@
 #include "tools/writers/config_sample.h"
 #include "tools/writers/damage_images.h"
 #include "tools/writers/dat_writer.h"
+#include "tools/writers/efx_writer.h"
 #include "tools/writers/hud_images.h"
 #include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
@@ -57,6 +58,7 @@ constexpr SAMPLEPART kParts[] = {
     {"sample map", mapfiles::WriteSampleMap},
     {"damage-number pictures", WriteDamageImages},
     {"character, NPC and monster models", modelfiles::WriteSampleModels},
+    {"weather effect meshes and pictures", WriteWeatherEffectSample},
 };
 
 }  // namespace
