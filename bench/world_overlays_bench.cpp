@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_display.h"
+#include "bench/bench_timing.h"
 #include "platform/random.h"
 #include "shell/config/config.h"
 #include "shell/core/frameglobals.h"
@@ -118,14 +119,6 @@ private:
     CConfig m_config;
     bool m_bOk = false;
 };
-
-template <class Frame> double SecondsPerRun(Frame frame, int nRuns)
-{
-    frame();  // warm
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < nRuns; ++i) frame();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / nRuns;
-}
 
 void BM_Overlays_200DamageNumbers(benchmark::State& state)
 {
