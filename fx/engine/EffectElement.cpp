@@ -5,6 +5,7 @@
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Math3D.h"
 #include "shell/gfx/RenderList.h"
+#include "world/map/MapObjectManager.h"
 
 #include <algorithm>
 
@@ -106,8 +107,8 @@ void CEffectElement::SetScale(float sx, float sy, float sz)
 
 int CEffectElement::IsInRange() const
 {
-    // The view-distance gate comes with the map objects' view distance; until then all is in range.
-    return 1;
+    // Without a map (or an own player) everything counts as in range.
+    return g_pMapObjectManager ? g_pMapObjectManager->IsInViewDistance(m_vPos.x, m_vPos.z, 0.0f) : 1;
 }
 
 void CEffectElement::Update(int bQueue)
