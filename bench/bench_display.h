@@ -43,3 +43,12 @@ private:
     HWND m_hWnd = nullptr;
     bool m_bOk = false;
 };
+
+// One frame that only clears the back buffer and the depth buffer: the drawing benchmarks' baseline.
+inline void ClearBenchFrame()
+{
+    IDirect3DDevice7* pDevice = g_pGraphics->GetDevice();
+    pDevice->BeginScene();
+    pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x204060, 1.0f, 0);
+    pDevice->EndScene();
+}

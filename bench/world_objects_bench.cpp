@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_display.h"
+#include "bench/bench_scratch.h"
 #include "bench/bench_timing.h"
 #include "fx/engine/EffectBank.h"
 #include "platform/clock.h"
@@ -19,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 // Per-frame world work at full load: the weather's update and draw on the real device with all 400
 // drops (and the 100 spores) in play, read against clearing the back buffer the same number of
@@ -34,9 +34,6 @@ class CWeatherRig {
 public:
     CWeatherRig()
     {
-        m_dir = std::filesystem::temp_directory_path() / ("quelmar-weather-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_dir);
-        std::filesystem::current_path(m_dir);
         WriteWeatherEffectSample(".");
         m_pDisplay = std::make_unique<CBenchDisplay>("QuelmarWeatherBench");
         if (!m_pDisplay->Ok()) return;
@@ -66,9 +63,6 @@ public:
         delete g_pCamera;
         g_pCamera = nullptr;
         m_pDisplay.reset();
-        std::error_code ec;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-        std::filesystem::remove_all(m_dir, ec);
     }
     bool Ok() const { return m_bOk; }
 
@@ -86,16 +80,9 @@ public:
         w.Render();
         pDevice->EndScene();
     }
-    void ClearFrame()
-    {
-        IDirect3DDevice7* pDevice = g_pGraphics->GetDevice();
-        pDevice->BeginScene();
-        pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x204060, 1.0f, 0);
-        pDevice->EndScene();
-    }
 
 private:
-    std::filesystem::path m_dir;
+    CBenchScratchDir m_dir{"quelmar-weather-bench"};
     std::unique_ptr<CBenchDisplay> m_pDisplay;
     CTerrain m_Terrain;
     CMyPlayer m_Player;
@@ -123,7 +110,7 @@ void RunWeather(benchmark::State& state, int nType)
         rig.WeatherFrame(w);
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["x_clear"] = dSeconds / double(state.iterations()) / SecondsPerRun([&] { rig.ClearFrame(); }, 20);
+    state.counters["x_clear"] = dSeconds / double(state.iterations()) / SecondsPerRun([&] { ClearBenchFrame(); }, 20);
 }
 
 void BM_Weather_RainFrame(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_display.h"
+#include "bench/bench_scratch.h"
 #include "bench/bench_timing.h"
 #include "platform/random.h"
 #include "shell/config/config.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 
 // The world's overlays at full load on the real device: 200 damage numbers in one frame (read
 // against clearing the back buffer the same number of frames, counter "x_clear") and 500 speech
@@ -32,9 +32,6 @@ class COverlayRig {
 public:
     COverlayRig()
     {
-        m_dir = std::filesystem::temp_directory_path() / ("quelmar-overlay-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_dir);
-        std::filesystem::current_path(m_dir);
         WriteDamageImages(".");
         m_pDisplay = std::make_unique<CBenchDisplay>("QuelmarOverlayBench");
         if (!m_pDisplay->Ok()) return;
@@ -59,9 +56,6 @@ public:
         g_pItemTable = nullptr;
         g_pConfig = nullptr;
         m_pDisplay.reset();
-        std::error_code ec;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-        std::filesystem::remove_all(m_dir, ec);
     }
     bool Ok() const { return m_bOk; }
 
@@ -87,13 +81,6 @@ public:
         g_pDamageManager->EndRender();
         pDevice->EndScene();
     }
-    void ClearFrame()
-    {
-        IDirect3DDevice7* pDevice = g_pGraphics->GetDevice();
-        pDevice->BeginScene();
-        pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x204060, 1.0f, 0);
-        pDevice->EndScene();
-    }
     static std::string BalloonText(int i)
     {
         return Cp949(i % 2 ? "같이 사냥 가실 분?" : "Over here, ") + std::to_string(i);
@@ -114,7 +101,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_dir;
+    CBenchScratchDir m_dir{"quelmar-overlay-bench"};
     std::unique_ptr<CBenchDisplay> m_pDisplay;
     CConfig m_config;
     bool m_bOk = false;
@@ -134,7 +121,7 @@ void BM_Overlays_200DamageNumbers(benchmark::State& state)
         rig.DamageFrame();
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["x_clear"] = dSeconds / double(state.iterations()) / SecondsPerRun([&] { rig.ClearFrame(); }, 20);
+    state.counters["x_clear"] = dSeconds / double(state.iterations()) / SecondsPerRun([&] { ClearBenchFrame(); }, 20);
     state.SetItemsProcessed(int64_t(state.iterations()) * 200);
 }
 BENCHMARK(BM_Overlays_200DamageNumbers)->Unit(benchmark::kMillisecond);
