@@ -13,6 +13,7 @@
 #include "tools/writers/login_pictures.h"
 #include "tools/writers/map_sample.h"
 #include "tools/writers/model_writers.h"
+#include "tools/writers/nfc_writer.h"
 #include "tools/writers/scn_writer.h"
 #include "tools/writers/sound_tbl.h"
 
@@ -59,6 +60,7 @@ constexpr SAMPLEPART kParts[] = {
     {"damage-number pictures", WriteDamageImages},
     {"character, NPC and monster models", modelfiles::WriteSampleModels},
     {"weather effect meshes and pictures", WriteWeatherEffectSample},
+    {"NPC tables", WriteSampleNpcTables},
 };
 
 }  // namespace

@@ -17,6 +17,28 @@
 
 class CGameObject;
 
+constexpr int NPC_SHOP_PAGES = 3;
+constexpr int NPC_NAME_SIZE = 21;
+constexpr int NPC_GREETING_SIZE = 200;
+
+// One stock line of an NPC shop page: the item code is (category & 7) | (index << 6).
+struct NpcShopItem {
+    uint16_t wCode = 0;
+    uint8_t bCount = 0;
+};
+
+// One NPC of the current map, from "MapData\<base>_TS.nfc".
+struct NpcTableEntry {
+    uint8_t bDialogImage = 0;
+    uint8_t bValue1 = 0, bValue2 = 0;  // kept as read
+    std::vector<uint8_t> MenuCodes;
+    uint16_t wKind = 0;  // its NpcModel
+    char szName[NPC_NAME_SIZE + 1] = {};
+    char szGreeting[NPC_GREETING_SIZE + 1] = {};
+    std::array<std::vector<NpcShopItem>, NPC_SHOP_PAGES> ShopPages;
+    int8_t acPageValues[NPC_SHOP_PAGES] = {};
+};
+
 class CObjectManager {
 public:
     CObjectManager();
@@ -53,7 +75,13 @@ public:
     void ClearPlayers();
     void ClearMonsters();
     void ClearNpcs();
-    int LoadNpcTable(const char* /*pszBaseName*/) { return 0; }
+    // Frees the previous table and reads the map's; 0 (no table) when missing or damaged.
+    int LoadNpcTable(const char* pszBaseName);
+    int ReadNpcTable(const std::vector<uint8_t>& data);
+    const NpcTableEntry* GetNpcTableEntry(int nIndex) const;
+    // The server's NPC: nothing without a table or for an index outside it (0); a known id loses
+    // its removal mark (0); else a new NPC of that entry (1).
+    int CreateNpc(int32_t nId, int nTileX, int nTileY, int nTableIndex);
 
     // The five dimensions of the model of an object type and kind; zeros (result 0) for a kind
     // the tables do not hold.
@@ -69,6 +97,8 @@ public:
     std::vector<MonsterModel> m_MonsterModels;
     std::vector<NpcModel> m_NpcModels;
     HitFrameTable m_HitFrames;
+    bool m_bHasNpcTable = false;
+    std::vector<NpcTableEntry> m_NpcTable;
 
 private:
     using ObjectMap = std::map<int32_t, std::unique_ptr<CGameObject>>;

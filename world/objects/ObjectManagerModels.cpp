@@ -1,6 +1,11 @@
 #include "world/objects/ObjectManager.h"
 
+#include "platform/bytereader.h"
+#include "platform/files.h"
 #include "shell/config/config.h"
+#include "world/objects/GameObject.h"
+
+#include <cstring>
 
 // Character models load once for every kind of the configuration; the tables are sized here and
 // never again, so the models objects point at stay where they are.
@@ -84,4 +89,82 @@ void CObjectManager::ReleaseMonsterModel(int nKind)
 const CharacterModel* CObjectManager::GetCharacterModel(int nKind) const
 {
     return nKind >= 0 && size_t(nKind) < m_CharacterModels.size() ? &m_CharacterModels[size_t(nKind)] : nullptr;
+}
+
+// ---- NPC table ----------------------------------------------------------------------------------
+
+namespace {
+void CopyText(char* pOut, const std::string& text)
+{
+    std::memcpy(pOut, text.data(), text.size());
+    pOut[text.size()] = 0;
+}
+}  // namespace
+
+int CObjectManager::LoadNpcTable(const char* pszBaseName)
+{
+    m_NpcTable.clear();
+    m_bHasNpcTable = false;
+    std::string path = "MapData\\";
+    path += pszBaseName;
+    path += "_TS.nfc";
+    std::vector<uint8_t> data;
+    if (!ReadWholeFile(path, data)) return 0;
+    if (!ReadNpcTable(data)) {
+        ModelLog("%s damaged", path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int CObjectManager::ReadNpcTable(const std::vector<uint8_t>& data)
+{
+    m_NpcTable.clear();
+    m_bHasNpcTable = false;
+    CByteReader r(data.data(), data.size());
+    std::vector<NpcTableEntry> table(r.U8());
+    for (NpcTableEntry& e : table) {
+        e.wKind = r.U16();
+        e.bDialogImage = r.U8();
+        e.bValue1 = r.U8();
+        e.bValue2 = r.U8();
+        for (int8_t& v : e.acPageValues) v = r.I8();
+        r.ReadArray(r.U8(), e.MenuCodes);
+        CopyText(e.szName, r.FixedString(NPC_NAME_SIZE));
+        CopyText(e.szGreeting, r.FixedString(NPC_GREETING_SIZE));
+        for (auto& page : e.ShopPages) {
+            page.resize(r.U8());
+            for (NpcShopItem& item : page) {
+                const uint8_t category = r.U8();
+                const uint16_t index = r.U16();
+                item.wCode = uint16_t((category & 7) | (index << 6));
+                item.bCount = r.U8();
+            }
+        }
+        if (!r.Ok()) return 0;
+    }
+    m_NpcTable = std::move(table);
+    m_bHasNpcTable = true;
+    return 1;
+}
+
+const NpcTableEntry* CObjectManager::GetNpcTableEntry(int nIndex) const
+{
+    return nIndex >= 0 && size_t(nIndex) < m_NpcTable.size() ? &m_NpcTable[size_t(nIndex)] : nullptr;
+}
+
+int CObjectManager::CreateNpc(int32_t nId, int nTileX, int nTileY, int nTableIndex)
+{
+    if (!m_bHasNpcTable) return 0;
+    const NpcTableEntry* pEntry = GetNpcTableEntry(nTableIndex);
+    if (!pEntry) {
+        ModelLog("NPC %d names table entry %d of %d", nId, nTableIndex, int(m_NpcTable.size()));
+        return 0;
+    }
+    if (CGameObject* pKnown = FindNpc(nId)) {
+        pKnown->m_bRemoveMark = 0;
+        return 0;
+    }
+    Announce(m_Npcs, OT_NPC, nId, nTileX, nTileY, uint8_t(pEntry->wKind), pEntry->szName);
+    return 1;
 }

@@ -8,6 +8,8 @@
 #include "tests/support/tempdir.h"
 #include "tools/writers/config_sample.h"
 #include "tools/writers/model_writers.h"
+#include "tools/writers/nfc_writer.h"
+#include "world/objects/GameObject.h"
 #include "world/objects/WorldObject.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,76 @@ TEST_F(ObjectManagerModels, MonsterAndNpcModelsLoadOnceAndGoWithTheirLastObject)
         m_Objects.ReleaseMonsterModel(kind);
         m_Objects.ReleaseNpcModel(kind);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<NfcNpc> TwoNpcs()
+{
+    NfcNpc smith;
+    smith.kind = 0x0101;  // the object takes the low byte
+    smith.dialogImage = 4;
+    smith.value1 = 7;
+    smith.pageValues = {-1, 2, 3};
+    smith.menuCodes = {1, 5};
+    smith.name = std::string(21, 'S');  // fills its field
+    smith.greeting = "Welcome";
+    smith.pages[1] = {{3, 17, 5}, {1, 2, 1}};
+    NfcNpc banker;
+    banker.name = "Banker";
+    return {smith, banker};
+}
+
+TEST(NpcTable, EntriesAreReadBoundedAndNpcsNeedATableIndex)
+{
+    CObjectManager objects;
+    EXPECT_EQ(objects.CreateNpc(100, 1, 1, 0), 0);  // no table yet
+    ASSERT_EQ(objects.ReadNpcTable(BuildNfc(TwoNpcs())), 1);
+    const NpcTableEntry* pSmith = objects.GetNpcTableEntry(0);
+    ASSERT_NE(pSmith, nullptr);
+    EXPECT_EQ(pSmith->wKind, 0x0101);
+    EXPECT_EQ(pSmith->bDialogImage, 4);
+    EXPECT_EQ(pSmith->bValue1, 7);
+    EXPECT_EQ(pSmith->acPageValues[0], -1);
+    EXPECT_EQ(pSmith->MenuCodes, (std::vector<uint8_t>{1, 5}));
+    EXPECT_EQ(std::string(pSmith->szName), std::string(21, 'S'));
+    EXPECT_STREQ(pSmith->szGreeting, "Welcome");
+    ASSERT_EQ(pSmith->ShopPages[1].size(), 2u);
+    EXPECT_EQ(pSmith->ShopPages[1][0].wCode, 3 | (17 << 6));
+    EXPECT_EQ(pSmith->ShopPages[1][0].bCount, 5);
+    EXPECT_STREQ(objects.GetNpcTableEntry(1)->szName, "Banker");
+
+    for (int bad : {-1, 2, 255}) EXPECT_EQ(objects.CreateNpc(100, 1, 1, bad), 0) << bad;
+    EXPECT_EQ(objects.GetNpcCount(), 0);
+    ASSERT_EQ(objects.CreateNpc(100, 3, 4, 0), 1);
+    CGameObject* pNpc = objects.FindNpc(100);
+    ASSERT_NE(pNpc, nullptr);
+    EXPECT_EQ(pNpc->m_bKind, 1);
+    // Announced again while queued for removal: the same NPC stays, no second one.
+    pNpc->m_bRemoveMark = 1;
+    EXPECT_EQ(objects.CreateNpc(100, 3, 4, 1), 0);
+    EXPECT_EQ(pNpc->m_bRemoveMark, 0);
+    EXPECT_EQ(objects.GetNpcCount(), 1);
+
+    // Damaged: no table at all, and creation refused again.
+    Bytes cut = BuildNfc(TwoNpcs());
+    cut.resize(cut.size() - 1);
+    EXPECT_EQ(objects.ReadNpcTable(cut), 0);
+    EXPECT_EQ(objects.GetNpcTableEntry(0), nullptr);
+    EXPECT_EQ(objects.CreateNpc(101, 1, 1, 0), 0);
+
+    // The sample map's table, by the map's base name.
+    CTempDir dir(true);
+    ASSERT_TRUE(WriteSampleNpcTables(dir.Path()));
+    FlushPathCache();
+    ASSERT_EQ(objects.LoadNpcTable("Fsf1"), 1);
+    EXPECT_EQ(objects.GetNpcTableEntry(1)->wKind, 1);
+    EXPECT_EQ(objects.LoadNpcTable("Nowhere"), 0);
+    EXPECT_EQ(objects.GetNpcTableEntry(0), nullptr);
 }
 
 }  // namespace
