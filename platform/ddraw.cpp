@@ -862,7 +862,7 @@ void IDirectDrawSurface7::InvertRgb(const RECT& rect)
         return;
     QuadDesc q{float(r.left), float(r.top), float(r.right), float(r.bottom), 0, 0, 1, 1};
     q.mode = EQuadMode::Solid;
-    q.invert = true;
+    q.blend = EQuadBlend::Invert;
     ctx->DrawQuad(q, int(m_dwWidth), int(m_dwHeight));
 }
 
@@ -905,11 +905,44 @@ void IDirectDrawSurface7::DrawCoverage(int x, int y, int w, int h, const BYTE* c
     QuadDesc q{float(x), float(y), float(x + w), float(y + h), 0, 0, 1, 1};
     q.tex = scratch;
     q.mode = EQuadMode::Coverage;
-    q.blend = true;
+    q.blend = EQuadBlend::Alpha;
     q.color[0] = GetRValue(c) / 255.0f;
     q.color[1] = GetGValue(c) / 255.0f;
     q.color[2] = GetBValue(c) / 255.0f;
     ctx->DrawQuad(q, int(m_dwWidth), int(m_dwHeight));
+}
+
+void IDirectDrawSurface7::DrawTextRun(const TextRun& run, COLORREF c)
+{
+    if (m_eKind == ESurfaceKind::Framebuffer) {
+        auto ctx = Context();
+        CGfxContext::Scope scope(ctx.get(), true, true);
+        if (!scope)
+            return;
+        if (ctx->QueueText(this, run, c))
+            return;
+    }
+    // On the CPU (or a line the atlas cannot take): the line's coverage as one block.
+    RECT box = run.box;
+    if (!IntersectRect(box, Bounds()))
+        return;
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    std::vector<BYTE> cov(size_t(w) * size_t(h), 0);
+    for (const TextGlyph& g : run.glyphs) {
+        RECT r{g.x, g.y, g.x + g.w, g.y + g.h};
+        if (!IntersectRect(r, box))
+            continue;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x) {
+                BYTE& d = cov[size_t(y - box.top) * size_t(w) + size_t(x - box.left)];
+                d = std::max(d, g.coverage[size_t(y - g.y) * size_t(g.w) + size_t(x - g.x)]);
+            }
+    }
+    for (RECT bar : run.bars)
+        if (IntersectRect(bar, box))
+            for (LONG y = bar.top; y < bar.bottom; ++y)
+                std::fill_n(&cov[size_t(y - box.top) * size_t(w) + size_t(bar.left - box.left)], bar.right - bar.left, BYTE(255));
+    DrawCoverage(box.left, box.top, w, h, cov.data(), c);
 }
 
 COLORREF IDirectDrawSurface7::ReadRgb(int x, int y)

@@ -135,6 +135,20 @@ struct DDGAMMARAMP {
 
 class IDirectDrawSurface7;
 
+// One line of text as GDI lays it out: glyph coverage placed in surface pixels and solid bars
+// (underline, strike-out), all clipped to box, drawn in one colour. Overlapping glyphs take the
+// larger coverage.
+struct TextGlyph {
+    uint64_t key;          // the face and size, and the code point: one key, one coverage
+    int x, y, w, h;        // where the coverage's top-left lands
+    const BYTE* coverage;  // w x h, 0..255
+};
+struct TextRun {
+    RECT box;
+    std::vector<TextGlyph> glyphs;
+    std::vector<RECT> bars;
+};
+
 // The 16-bit RGB pixel format description of fmt.
 DDPIXELFORMAT PixelFormatOf(EPixelFormat fmt);
 
@@ -203,6 +217,7 @@ public:
     void InvertRgb(const RECT& r);
     // coverage: w x h bytes, 0 = untouched, 255 = the colour.
     void DrawCoverage(int x, int y, int w, int h, const BYTE* coverage, COLORREF c);
+    void DrawTextRun(const TextRun& run, COLORREF c);
     COLORREF ReadRgb(int x, int y);
     // Whole-surface read of a framebuffer or memory surface as RGBA8 (rows top first).
     bool ReadRgba(std::vector<uint32_t>& out);

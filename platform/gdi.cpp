@@ -2,6 +2,7 @@
 
 #include "platform/cp949.h"
 #include "platform/ddraw.h"
+#include "platform/gfxcontext.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -53,6 +54,7 @@ struct FontObject : GdiObject {
     bool mono = false, emboldenSynth = false, italicSynth = false;
     int ascent = 0, descent = 0, avgWidth = 0, maxWidth = 0;
     FT_UInt xPixels = 0, yPixels = 0;
+    uint32_t atlasFace = 0;  // one number for each face, size and rendering: its glyphs look alike
     std::unique_ptr<FontObject> fallback;  // the Korean face at the same size, for missing glyphs
     std::unordered_map<char32_t, Glyph> glyphs;
 };
@@ -236,6 +238,13 @@ bool OpenFace(FontObject* f, const std::string& family)
         FT_Matrix shear = {0x10000, 0x5000, 0, 0x10000};
         FT_Set_Transform(face, &shear, nullptr);
     }
+    // Fonts of one face and size share their glyphs in the display's atlas; the Korean face
+    // (the fallback for missing glyphs) is part of what they look like.
+    static std::map<std::string, uint32_t> s_faces;
+    const std::string look = file + "|" + std::to_string(index) + "|" + std::to_string(f->xPixels) + "x" +
+                             std::to_string(f->yPixels) + "|" + std::to_string(f->mono) + std::to_string(f->emboldenSynth) +
+                             std::to_string(f->italicSynth) + "|" + g_koreanFace;
+    f->atlasFace = s_faces.emplace(look, uint32_t(s_faces.size() + 1)).first->second;
     return true;
 }
 
@@ -347,54 +356,30 @@ void DrawLine(DeviceContext* dc, const std::vector<TextChar>& chars, size_t from
         if (bg.right > bg.left && bg.bottom > bg.top)
             dc->surface->FillRgb(bg, dc->bk);
     }
-    // Glyphs may reach past their advance (italics, bearings): a margin on both sides.
+    // Glyphs may reach past their advance (italics, bearings): a margin on both sides; nothing
+    // reaches above or below the line.
     const int margin = h / 2 + 2;
-    int bw = w + 2 * margin;
-    std::vector<BYTE> cov(size_t(bw) * h, 0);
-    int pen = margin;
+    TextRun run;
+    run.box = RECT{x - margin, y, x + w + margin, y + h};
+    if (clip && !IntersectRect(run.box, *clip))
+        return;
+    run.glyphs.reserve(to - from);
+    int pen = x;
     for (size_t i = from; i < to; ++i) {
         const TextChar& c = chars[i];
         if (c.cp >= U' ') {
             const Glyph& g = GetGlyph(f, c.cp);
-            int gx = pen + g.left, gy = f->ascent - g.top;
-            for (int yy = 0; yy < g.height; ++yy) {
-                int ty = gy + yy;
-                if (ty < 0 || ty >= h)
-                    continue;
-                for (int xx = 0; xx < g.width; ++xx) {
-                    int tx = gx + xx;
-                    if (tx < 0 || tx >= bw)
-                        continue;
-                    BYTE& d = cov[size_t(ty) * bw + tx];
-                    d = std::max(d, g.coverage[size_t(yy) * g.width + xx]);
-                }
-            }
+            if (g.width > 0 && g.height > 0)
+                run.glyphs.push_back({(uint64_t(f->atlasFace) << 32) | uint64_t(c.cp), pen + g.left, y + f->ascent - g.top,
+                                      g.width, g.height, g.coverage.data()});
         }
         pen += Advance(f, c);
     }
-    auto hline = [&](int row) {
-        if (row >= 0 && row < h)
-            std::fill_n(&cov[size_t(row) * bw + margin], w, BYTE(255));
-    };
     if (f->lf.lfUnderline)
-        hline(f->ascent + 1);
+        run.bars.push_back(RECT{x, y + f->ascent + 1, x + w, y + f->ascent + 2});
     if (f->lf.lfStrikeOut)
-        hline(f->ascent - f->ascent / 3);
-    // Clip the coverage block before handing it to the surface.
-    int cx0 = x - margin, cy0 = y, cx1 = cx0 + bw, cy1 = y + h;
-    if (clip) {
-        cx0 = std::max(cx0, int(clip->left));
-        cy0 = std::max(cy0, int(clip->top));
-        cx1 = std::min(cx1, int(clip->right));
-        cy1 = std::min(cy1, int(clip->bottom));
-    }
-    if (cx1 <= cx0 || cy1 <= cy0)
-        return;
-    int ow = cx1 - cx0, oh = cy1 - cy0;
-    std::vector<BYTE> out(size_t(ow) * oh);
-    for (int yy = 0; yy < oh; ++yy)
-        std::memcpy(&out[size_t(yy) * ow], &cov[size_t(yy + cy0 - y) * bw + (cx0 - (x - margin))], size_t(ow));
-    dc->surface->DrawCoverage(cx0, cy0, ow, oh, out.data(), dc->text);
+        run.bars.push_back(RECT{x, y + f->ascent - f->ascent / 3, x + w, y + f->ascent - f->ascent / 3 + 1});
+    dc->surface->DrawTextRun(run, dc->text);
 }
 
 bool BreaksAfter(const std::vector<TextChar>& chars, size_t i)

@@ -41,14 +41,17 @@ const char* kQuadVertex = R"(
 #version 120
 attribute vec4 aPos;
 attribute vec2 aTex0;
+attribute vec4 aDiffuse;
 uniform vec2 uTargetSize;
 uniform float uFlip;
 varying vec2 vUv;
+varying vec4 vColor;
 void main()
 {
     vec2 ndc = aPos.xy / uTargetSize * 2.0 - 1.0;
     gl_Position = vec4(ndc.x, ndc.y * uFlip, 0.0, 1.0);
     vUv = aTex0;
+    vColor = aDiffuse;
 }
 )";
 
@@ -60,9 +63,12 @@ uniform sampler2D uGamma;
 uniform int uMode;
 uniform vec4 uColor;
 varying vec2 vUv;
+varying vec4 vColor;
 void main()
 {
-    if (uMode == 2) {
+    if (uMode == 5) {
+        gl_FragColor = vColor;
+    } else if (uMode == 2) {
         gl_FragColor = uColor;
     } else if (uMode == 3) {
         gl_FragColor = vec4(uColor.rgb, uColor.a * texture2D(uTex, vUv).a);
@@ -207,6 +213,7 @@ bool CGfxContext::BuildPrograms()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+    m_glAtlas = MakeTexture(kAtlasSide, kAtlasSide, GL_ALPHA, nullptr);
     m_glGamma = MakeTexture(256, 1, GL_RGBA, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -233,8 +240,8 @@ CGfxContext::~CGfxContext()
         DrainDeletes();
         m_pFfPrograms->DeleteAll();
         glDeleteProgram(m_quadProg);
-        GLuint t[2] = {m_glWhite, m_glGamma};
-        glDeleteTextures(2, t);
+        GLuint t[3] = {m_glWhite, m_glGamma, m_glAtlas};
+        glDeleteTextures(3, t);
         glDeleteTextures(GLsizei(m_scratch.size()), m_scratch.data());
     }
     if (m_glHelper)
@@ -265,14 +272,17 @@ bool CGfxContext::MakeUsable(bool needMain)
     return true;
 }
 
-CGfxContext::Scope::Scope(CGfxContext* ctx, bool needMain) : m_pCtx(ctx)
+CGfxContext::Scope::Scope(CGfxContext* ctx, bool needMain, bool keepText) : m_pCtx(ctx)
 {
     if (!ctx)
         return;
     m_lock = std::unique_lock<std::recursive_mutex>(ctx->m_mutex);
     m_bOk = ctx->MakeUsable(needMain);
-    if (m_bOk)
+    if (m_bOk) {
         ctx->DrainDeletes();
+        if (!keepText && !ctx->m_text.boxes.empty() && !ctx->OnHelper())
+            ctx->FlushText();
+    }
     ++ctx->m_nScopes;
 }
 
@@ -297,6 +307,8 @@ void CGfxContext::Unregister(IDirectDrawSurface7* s)
     m_surfaces.erase(s);
     if (m_pPrimary == s)
         m_pPrimary = nullptr;
+    if (m_text.target == s)
+        m_text = TextBatch{};  // its lines go with it
 }
 
 void CGfxContext::DeferDelete(GLuint tex)
@@ -343,6 +355,14 @@ void CGfxContext::LoseAll()
 
 void CGfxContext::DrawQuad(const QuadDesc& q, int targetW, int targetH)
 {
+    const float v[24] = {q.x0, q.y0, q.u0, q.v0, q.x1, q.y0, q.u1, q.v0, q.x1, q.y1, q.u1, q.v1,
+                         q.x0, q.y0, q.u0, q.v0, q.x1, q.y1, q.u1, q.v1, q.x0, q.y1, q.u0, q.v1};
+    DrawTriangles(q, v, 6, targetW, targetH);
+}
+
+void CGfxContext::DrawTriangles(const QuadDesc& q, const float* xyuv, int vertexCount, int targetW, int targetH,
+                                const float* rgba)
+{
     glUseProgram(m_quadProg);
     m_nLastProgram = 2;
     glUniform2f(m_qTargetSize, float(targetW), float(targetH));
@@ -354,15 +374,28 @@ void CGfxContext::DrawQuad(const QuadDesc& q, int targetW, int targetH)
     glDisable(GL_SCISSOR_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glViewport(0, 0, targetW, targetH);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    if (q.invert) {
+    const bool alphaOnly = q.blend == EQuadBlend::AlphaOnly || q.blend == EQuadBlend::AlphaMax;
+    const bool all = q.blend == EQuadBlend::UnderDestAlpha;
+    glColorMask(GLboolean(!alphaOnly), GLboolean(!alphaOnly), GLboolean(!alphaOnly), GLboolean(alphaOnly || all));
+    switch (q.blend) {
+    case EQuadBlend::Invert:
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
-    } else if (q.blend) {
+        break;
+    case EQuadBlend::Alpha:
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
+        break;
+    case EQuadBlend::AlphaMax:
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glBlendEquation(GL_MAX);
+        break;
+    case EQuadBlend::UnderDestAlpha:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE, GL_ZERO);
+        break;
+    default: glDisable(GL_BLEND); break;
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, q.tex ? q.tex : m_glWhite);
@@ -371,18 +404,170 @@ void CGfxContext::DrawQuad(const QuadDesc& q, int targetW, int targetH)
         glBindTexture(GL_TEXTURE_2D, q.keyTex);
         glActiveTexture(GL_TEXTURE0);
     }
-    const float pos[8] = {q.x0, q.y0, q.x1, q.y0, q.x1, q.y1, q.x0, q.y1};
-    const float uv[8] = {q.u0, q.v0, q.u1, q.v0, q.u1, q.v1, q.u0, q.v1};
     for (GLuint a = 0; a < 6; ++a)
         glDisableVertexAttribArray(a);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(ATTR_POS);
-    glVertexAttribPointer(ATTR_POS, 2, GL_FLOAT, GL_FALSE, 0, pos);
+    glVertexAttribPointer(ATTR_POS, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), xyuv);
     glEnableVertexAttribArray(ATTR_TEX0);
-    glVertexAttribPointer(ATTR_TEX0, 2, GL_FLOAT, GL_FALSE, 0, uv);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glVertexAttribPointer(ATTR_TEX0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), xyuv + 2);
+    if (rgba) {
+        glEnableVertexAttribArray(ATTR_DIFFUSE);
+        glVertexAttribPointer(ATTR_DIFFUSE, 4, GL_FLOAT, GL_FALSE, 0, rgba);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
     glDisableVertexAttribArray(ATTR_POS);
     glDisableVertexAttribArray(ATTR_TEX0);
+    glDisableVertexAttribArray(ATTR_DIFFUSE);
+    if (q.blend == EQuadBlend::AlphaMax)
+        glBlendEquation(GL_FUNC_ADD);  // the device never sets the equation
+}
+
+namespace {
+
+// Two triangles of (x, y, u, v) for pixel rectangle r sampling atlas texels from (u, v) on.
+void AddQuad(std::vector<float>& out, const RECT& r, float u0 = 0, float v0 = 0, float u1 = 0, float v1 = 0)
+{
+    const float x0 = float(r.left), y0 = float(r.top), x1 = float(r.right), y1 = float(r.bottom);
+    const float v[24] = {x0, y0, u0, v0, x1, y0, u1, v0, x1, y1, u1, v1, x0, y0, u0, v0, x1, y1, u1, v1, x0, y1, u0, v1};
+    out.insert(out.end(), v, v + 24);
+}
+
+}  // namespace
+
+bool CGfxContext::PlaceGlyphs(const TextRun& run, std::vector<RECT>& places)
+{
+    places.clear();
+    for (const TextGlyph& g : run.glyphs) {
+        auto it = m_atlasPlaces.find(g.key);
+        if (it == m_atlasPlaces.end()) {
+            // A new glyph: on the current shelf, or a new one below (one texel apart).
+            if (g.w + 1 > kAtlasSide || g.h + 1 > kAtlasSide)
+                return false;
+            if (m_nShelfX + g.w + 1 > kAtlasSide) {
+                m_nShelfY += m_nShelfH;
+                m_nShelfX = m_nShelfH = 0;
+            }
+            if (m_nShelfY + g.h + 1 > kAtlasSide)
+                return false;
+            const RECT at{m_nShelfX, m_nShelfY, m_nShelfX + g.w, m_nShelfY + g.h};
+            m_nShelfX += g.w + 1;
+            m_nShelfH = std::max(m_nShelfH, g.h + 1);
+            if (g.w > 0 && g.h > 0) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, m_glAtlas);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, at.left, at.top, g.w, g.h, GL_ALPHA, GL_UNSIGNED_BYTE, g.coverage);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            }
+            it = m_atlasPlaces.emplace(g.key, at).first;
+        }
+        places.push_back(it->second);
+    }
+    return true;
+}
+
+bool CGfxContext::QueueText(IDirectDrawSurface7* target, const TextRun& run, COLORREF color)
+{
+    if (!target || target->IsPrimary() || target->Kind() != ESurfaceKind::Framebuffer)
+        return false;
+    RECT box = run.box;
+    if (!IntersectRect(box, RECT{0, 0, LONG(target->Width()), LONG(target->Height())}))
+        return true;  // nothing of it on the surface
+    // Only where glyphs or bars fall is anything drawn: the passes cover that much.
+    RECT ink{};
+    auto addInk = [&](RECT r) {
+        if (!IntersectRect(r, box))
+            return;
+        ink = ink.right > ink.left ? RECT{std::min(ink.left, r.left), std::min(ink.top, r.top),
+                                          std::max(ink.right, r.right), std::max(ink.bottom, r.bottom)}
+                                   : r;
+    };
+    for (const TextGlyph& g : run.glyphs)
+        addInk(RECT{g.x, g.y, g.x + g.w, g.y + g.h});
+    for (const RECT& bar : run.bars)
+        addInk(bar);
+    if (ink.right <= ink.left)
+        return true;
+    box = ink;
+    // A batch holds one target, and lines that do not overlap: each line's passes
+    // use the target's alpha over its box.
+    bool flush = m_text.target != target;
+    for (const RECT& b : m_text.boxes) {
+        RECT t = b;
+        flush = flush || IntersectRect(t, box);
+    }
+    if (flush)
+        FlushText();
+    std::vector<RECT> places;
+    if (!PlaceGlyphs(run, places)) {
+        // The atlas is full: draw what is queued from it, then start it again.
+        FlushText();
+        m_atlasPlaces.clear();
+        m_nShelfX = m_nShelfY = m_nShelfH = 0;
+        if (!PlaceGlyphs(run, places))
+            return false;
+    }
+    m_text.target = target;
+    m_text.boxes.push_back(box);
+    AddQuad(m_text.boxVerts, box);
+    const float rgba[4] = {GetRValue(color) / 255.0f, GetGValue(color) / 255.0f, GetBValue(color) / 255.0f, 1};
+    for (int i = 0; i < 6; ++i)
+        m_text.boxColors.insert(m_text.boxColors.end(), rgba, rgba + 4);
+    const float texel = 1.0f / kAtlasSide;
+    for (size_t i = 0; i < run.glyphs.size(); ++i) {
+        const TextGlyph& g = run.glyphs[i];
+        RECT r{g.x, g.y, g.x + g.w, g.y + g.h};
+        if (!IntersectRect(r, box))
+            continue;
+        const RECT& at = places[i];
+        AddQuad(m_text.glyphVerts, r, (at.left + (r.left - g.x)) * texel, (at.top + (r.top - g.y)) * texel,
+                (at.left + (r.right - g.x)) * texel, (at.top + (r.bottom - g.y)) * texel);
+    }
+    for (RECT bar : run.bars)
+        if (IntersectRect(bar, box))
+            AddQuad(m_text.barVerts, bar);
+    return true;
+}
+
+void CGfxContext::FlushText()
+{
+    if (m_text.boxes.empty() || m_bFlushingText)
+        return;
+    m_bFlushingText = true;
+    ++m_nScopes;  // GL state changes here, inside whichever scope asked: drawers must see it
+    TextBatch batch;
+    std::swap(batch, m_text);
+    IDirectDrawSurface7* target = batch.target;
+    if (target->BindAsTarget()) {
+        const int w = int(target->Width()), h = int(target->Height());
+        auto pass = [&](const std::vector<float>& verts, EQuadMode mode, EQuadBlend blend, float alpha, GLuint tex,
+                        const float* rgba) {
+            if (verts.empty())
+                return;
+            QuadDesc q{0, 0, 0, 0, 0, 0, 0, 0};
+            q.mode = mode;
+            q.blend = blend;
+            q.tex = tex;
+            q.color[0] = q.color[1] = q.color[2] = 0;
+            q.color[3] = alpha;
+            DrawTriangles(q, verts.data(), int(verts.size() / 4), w, h, rgba);
+        };
+        // The lines' coverage into the target's alpha (the larger where glyphs overlap), then
+        // each line's colour blended by it; the alpha is 1 again afterwards.
+        pass(batch.boxVerts, EQuadMode::Solid, EQuadBlend::AlphaOnly, 0, 0, nullptr);
+        pass(batch.glyphVerts, EQuadMode::Coverage, EQuadBlend::AlphaMax, 1, m_glAtlas, nullptr);
+        pass(batch.barVerts, EQuadMode::Solid, EQuadBlend::AlphaMax, 1, 0, nullptr);
+        pass(batch.boxVerts, EQuadMode::VertexColor, EQuadBlend::UnderDestAlpha, 1, 0, batch.boxColors.data());
+    }
+    // The vectors keep their room for the next batch.
+    for (auto* v : {&batch.boxVerts, &batch.glyphVerts, &batch.barVerts, &batch.boxColors})
+        v->clear();
+    batch.boxes.clear();
+    batch.target = nullptr;
+    if (m_text.boxes.empty())
+        std::swap(batch, m_text);
+    m_bFlushingText = false;
 }
 
 GLuint CGfxContext::ScratchTexture()

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <memory>
+#include <unordered_map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -26,7 +27,12 @@ GLuint LinkProgram(const char* vs, const char* fs);
 enum : GLuint { ATTR_POS = 0, ATTR_NORMAL = 1, ATTR_DIFFUSE = 2, ATTR_SPECULAR = 3, ATTR_TEX0 = 4, ATTR_TEX1 = 5 };
 
 // Modes of the 2-D program.
-enum class EQuadMode : int { Texture = 0, TextureKeyed = 1, Solid = 2, Coverage = 3, Gamma = 4 };
+enum class EQuadMode : int { Texture = 0, TextureKeyed = 1, Solid = 2, Coverage = 3, Gamma = 4, VertexColor = 5 };
+
+// How a 2-D draw meets the target. The colour modes leave the target's alpha alone; the text
+// passes use it to hold a line's coverage: AlphaOnly writes it, AlphaMax keeps the larger, and
+// UnderDestAlpha blends the colour by it and sets it back to 1.
+enum class EQuadBlend : int { None, Alpha, Invert, AlphaOnly, AlphaMax, UnderDestAlpha };
 
 struct QuadDesc {
     float x0, y0, x1, y1;        // target pixels (rows from the top)
@@ -34,8 +40,7 @@ struct QuadDesc {
     GLuint tex = 0, keyTex = 0;  // colour texture and key mask
     EQuadMode mode = EQuadMode::Texture;
     float color[4] = {1, 1, 1, 1};
-    bool blend = false;          // source-alpha blending (coverage)
-    bool invert = false;         // destination = 1 - destination
+    EQuadBlend blend = EQuadBlend::None;  // Alpha: source alpha (coverage); Invert: 1 - destination
     bool flip = false;           // onto the window, whose rows run bottom-up
 };
 
@@ -50,7 +55,8 @@ public:
     // on this thread when it may (needMain: drawing to framebuffers needs the window's context).
     class Scope {
     public:
-        Scope(CGfxContext* ctx, bool needMain);
+        // Text queued for a batch is drawn first, unless keepText (the text path adding to it).
+        Scope(CGfxContext* ctx, bool needMain, bool keepText = false);
         ~Scope();
         explicit operator bool() const { return m_bOk; }
 
@@ -69,8 +75,16 @@ public:
     void SetLoseNew(bool on) { m_bLoseNew = on; }
     size_t SurfaceCount();
 
-    // 2-D drawing into the bound framebuffer of targetW x targetH pixels.
+    // 2-D drawing into the bound framebuffer of targetW x targetH pixels: one quad, or triangles
+    // of (x, y, u, v) vertices drawn with q's mode, texture, colour and blend.
     void DrawQuad(const QuadDesc& q, int targetW, int targetH);
+    // rgba: a colour for each vertex (VertexColor mode), else null.
+    void DrawTriangles(const QuadDesc& q, const float* xyuv, int vertexCount, int targetW, int targetH,
+                       const float* rgba = nullptr);
+    // Text onto a framebuffer through the glyph atlas: consecutive lines on one target are queued and drawn as one batch when anything else uses the display (or a line
+    // overlaps one queued). False when the line cannot go this way (the caller draws it itself).
+    bool QueueText(IDirectDrawSurface7* target, const TextRun& run, COLORREF color);
+    void FlushText();
     // A texture for pixels drawn once (text coverage, framebuffer copies). Successive calls hand
     // out different textures from a ring, so refilling one never waits for a draw still queued
     // with the previous.
@@ -125,6 +139,19 @@ private:
     std::unique_ptr<CFfPrograms> m_pFfPrograms;
     GLint m_qTargetSize = -1, m_qFlip = -1, m_qMode = -1, m_qColor = -1, m_qTex = -1, m_qKey = -1, m_qGamma = -1;
     GLuint m_glWhite = 0, m_glGamma = 0;
+    // The glyph atlas (one byte a texel), filled shelf by shelf; where each glyph lies in it.
+    static constexpr int kAtlasSide = 1024;
+    GLuint m_glAtlas = 0;
+    int m_nShelfX = 0, m_nShelfY = 0, m_nShelfH = 0;
+    std::unordered_map<uint64_t, RECT> m_atlasPlaces;
+    bool PlaceGlyphs(const TextRun& run, std::vector<RECT>& places);
+    // The queued text: its target, the lines' boxes (with their colours), glyph and bar triangles.
+    struct TextBatch {
+        IDirectDrawSurface7* target = nullptr;
+        std::vector<RECT> boxes;
+        std::vector<float> boxVerts, boxColors, glyphVerts, barVerts;
+    } m_text;
+    bool m_bFlushingText = false;
     std::vector<GLuint> m_scratch;
     size_t m_nextScratch = 0;
     DDGAMMARAMP m_gamma{};

@@ -312,3 +312,64 @@ TEST_F(GdiTest, SelectingAndDeletingFontsIsSafe)
     EXPECT_EQ(MulDiv(9, 96, 72), 12);
     EXPECT_EQ(MulDiv(1, 1, 0), -1);
 }
+
+// Text on a framebuffer goes through the glyph atlas in batches; on a memory surface it is
+// composed on the CPU. Both must give the same picture: glyphs cached in one colour and drawn in
+// others, lines overlapping earlier ones, underlined and slanted lines whose glyphs overlap, and
+// lines cut by a clipping rectangle, over a background that is not plain.
+TEST_F(GdiTest, AtlasTextMatchesTheComposedText)
+{
+    HFONT smooth = Keep(Gulim(-15, FW_NORMAL, ANTIALIASED_QUALITY));
+    HFONT underlined = Keep(CreateFontA(-13, 0, 0, 0, FW_BOLD, 1, 1, 0, ANSI_CHARSET, 3, 2, ANTIALIASED_QUALITY, 50, "Sans"));
+    IDirectDrawSurface7* mem = MakeSurface(kW, kH);
+    const std::string hangul = Cp949("한글 Text 12"), latin = "Wavy Ayy";
+    struct LINE {
+        HFONT font;
+        COLORREF color;
+        int x, y;
+        const std::string* text;
+        bool clipped;
+    } const lines[] = {
+        {smooth, RGB(255, 255, 255), 2, 2, &hangul, false},   // cached here in white
+        {smooth, RGB(255, 0, 0), 4, 24, &hangul, false},      // the same glyphs in red
+        {smooth, RGB(0, 255, 0), 10, 30, &hangul, false},     // over the red line
+        {underlined, RGB(255, 255, 0), 3, 50, &latin, false}, // underlined, slanted
+        {underlined, RGB(0, 128, 255), 6, 52, &latin, true},  // over it, clipped
+        {smooth, RGB(200, 100, 50), -5, 70, &hangul, false},  // off the left edge
+    };
+    for (IDirectDrawSurface7* s : {m_pBack, mem}) {
+        for (int i = 0; i < 8; ++i) {
+            DDBLTFX fx{};
+            fx.dwSize = sizeof fx;
+            fx.dwFillColor = WORD(0x1863 * (i + 1));
+            RECT r{LONG(i * kW / 8), 0, LONG((i + 1) * kW / 8), LONG(kH)};
+            ASSERT_EQ(s->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, &fx), DD_OK);
+        }
+        HDC dc = nullptr;
+        ASSERT_EQ(s->GetDC(&dc), DD_OK);
+        SetBkMode(dc, TRANSPARENT);
+        for (const LINE& l : lines) {
+            SelectObject(dc, l.font);
+            SetTextColor(dc, l.color);
+            RECT r{l.x, l.y, LONG(kW), LONG(kH)};
+            if (l.clipped)
+                r = RECT{l.x + 7, l.y + 3, l.x + 40, l.y + 11};
+            DrawTextA(dc, l.text->c_str(), int(l.text->size()), &r, DT_SINGLELINE | DT_LEFT | (l.clipped ? 0 : DT_NOCLIP));
+        }
+        ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+    }
+    const std::vector<WORD> gpu = SurfacePixels(m_pBack), cpu = SurfacePixels(mem);
+    ASSERT_EQ(gpu.size(), cpu.size());
+    int differing = 0, inked = 0;
+    for (size_t i = 0; i < gpu.size(); ++i) {
+        int r0, g0, b0, r1, g1, b1;
+        Channels(EPixelFormat::R5G6B5, gpu[i], &r0, &g0, &b0);
+        Channels(EPixelFormat::R5G6B5, cpu[i], &r1, &g1, &b1);
+        // Blending rounds on the GPU and on the CPU apart by at most one step of the 16-bit
+        // format (9 of 255 for five bits, 5 for six).
+        differing += std::abs(r0 - r1) > 9 || std::abs(g0 - g1) > 5 || std::abs(b0 - b1) > 9;
+        inked += gpu[i] != WORD(0x1863 * (1 + (i % kW) * 8 / kW));
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 400);  // the lines were drawn
+}
