@@ -987,10 +987,21 @@ HRESULT IDirectDraw7::SetCooperativeLevel(HWND, DWORD flags)
     return DD_OK;
 }
 
+namespace {
+std::atomic<bool> s_bRefuseDisplayModes{false};
+}
+
+void SetRefuseDisplayModes(bool refuse)
+{
+    s_bRefuseDisplayModes = refuse;
+}
+
 HRESULT IDirectDraw7::SetDisplayMode(DWORD width, DWORD height, DWORD bpp, DWORD, DWORD)
 {
     if (bpp != 16 || !m_pCtx)
         return DDERR_INVALIDPARAMS;
+    if (s_bRefuseDisplayModes)
+        return DDERR_GENERIC;
     SDL_Window* w = m_pCtx->Window();
     SDL_SetWindowSize(w, int(width), int(height));
     if (m_bFullScreen && SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0)

@@ -332,6 +332,8 @@ typedef IDirectDraw7* LPDIRECTDRAW7;
 HRESULT DirectDrawCreateEx(SDL_Window* window, IDirectDraw7** out);
 // The same on the game's top-level window.
 HRESULT DirectDrawCreateEx(HWND hwnd, IDirectDraw7** out);
+// Lets a test stand in for a display that refuses every mode switch (SetDisplayMode fails).
+void SetRefuseDisplayModes(bool refuse);
 // One driver: the GL display.
 HRESULT DirectDrawEnumerateExA(LPDDENUMCALLBACKEXA cb, void* context, DWORD flags);
 

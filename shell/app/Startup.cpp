@@ -102,8 +102,9 @@ int OpenGraphics(HWND hWnd, BYTE byFlags)
 {
     if (!Create(g_pGraphics, "g_pGraphics", SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BITS, byFlags)) return 0;
     g_pGraphics->m_hWnd = hWnd;
-    if (!g_pGraphics->CreateDirectDraw() || !g_pGraphics->CreateSurfaces())
-        WriteLog(nullptr, 1, "The graphics device reported a failure while opening\n");
+    // Both run whatever the first answers: a refused display mode can still leave surfaces.
+    if (!g_pGraphics->CreateDirectDraw()) WriteLog(nullptr, 1, "The graphics device could not be opened\n");
+    if (!g_pGraphics->CreateSurfaces()) WriteLog(nullptr, 1, "The graphics surfaces could not all be made\n");
     if (!g_pGraphics->GetBackBuffer()) {
         WriteLog(nullptr, 1, "The graphics device could not be made\n");
         return 0;

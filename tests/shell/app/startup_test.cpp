@@ -1,10 +1,12 @@
 #include "tests/shell/app/app_fixture.h"
 
 #include "net/gameclient.h"
+#include "platform/ddraw.h"
 #include "platform/files.h"
 #include "shell/app/KeyHook.h"
 #include "shell/app/Startup.h"
 #include "shell/core/frameglobals.h"
+#include "shell/core/log.h"
 #include "shell/config/config.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/scenes/LoginScene.h"
@@ -91,6 +93,22 @@ TEST_F(StartupTest, FirstTokenChoosesTheDisplaySecondTheSetup)
         EXPECT_EQ(Drain(), 0);
         TakeTrace();
     }
+}
+
+// A display that refuses the full-screen mode still gets its surfaces, and start-up goes on.
+TEST_F(StartupTest, ARefusedDisplayModeStillMakesTheSurfaces)
+{
+    SetRefuseDisplayModes(true);
+    const int nResult = InitApplication(m_hWnd, "_QUELMAR_LAUNCHER", SW_SHOW);
+    SetRefuseDisplayModes(false);
+    ASSERT_EQ(nResult, 1);
+    ASSERT_NE(g_pGraphics, nullptr);
+    EXPECT_NE(g_pGraphics->GetBackBuffer(), nullptr);
+    std::vector<uint8_t> log;
+    ASSERT_TRUE(ReadWholeFile(LOG_FILE_NAME, log));
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("The graphics device could not be opened"), std::string::npos);
+    EXPECT_EQ(text.find("surfaces could not"), std::string::npos);
 }
 
 TEST_F(StartupTest, MissingOrDamagedMapInfoEndsStartUpBeforeAnythingElse)
