@@ -46,7 +46,7 @@ struct FontEntry {
 struct ServerEntry {
     char szName[21];
     char szAddress[16];  // dotted IPv4; empty when the configured address was not valid
-    int nUserCount;
+    int nUserCount = SERVER_USER_COUNT_UNKNOWN;  // full until the server reports its load
 };
 
 constexpr int MONSTER_GRADE_COUNT = 5;

@@ -52,7 +52,7 @@ void FillServer(CConfig& config, int nEntry, const char* pszAddress)
 {
     if (config.m_servers.size() <= size_t(nEntry)) config.m_servers.resize(size_t(nEntry) + 1);
     ServerEntry& e = config.m_servers[size_t(nEntry)];
-    std::memset(&e, 0, sizeof(e));
+    e = ServerEntry{};
     std::strncpy(e.szAddress, pszAddress, sizeof(e.szAddress) - 1);
 }
 

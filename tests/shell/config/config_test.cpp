@@ -69,9 +69,8 @@ TEST_F(ConfigTest, GeneralServerTable)
             EXPECT_STREQ(config.m_servers[i].szName, c.servers[i].name);
             EXPECT_STREQ(config.m_servers[i].szAddress, c.servers[i].address);
         }
-        if (!c.servers.empty() && c.servers[0].name[0]) {
-            EXPECT_EQ(config.m_servers[0].nUserCount, SERVER_USER_COUNT_UNKNOWN);
-        }
+        // Every entry, filled or not, counts as full until the server reports its load.
+        for (const ServerEntry& e : config.m_servers) EXPECT_EQ(e.nUserCount, SERVER_USER_COUNT_UNKNOWN);
         EXPECT_EQ(config.GetServerEntry(c.count), nullptr);
         EXPECT_EQ(config.GetServerEntry(-1), nullptr);
     }
