@@ -106,6 +106,9 @@ template <class Table> void LoadFixedTable(const char* gamePath, Table& table)
 }
 
 // The Hangul font of a height and face; every other field 0.
+constexpr int kLabelFontHeight = 12;
+constexpr const char* kDefaultFontFace = "\xB5\xB8\xBF\xF2";  // "돋움"
+
 LOGFONTA FontOf(int height, const char* face)
 {
     LOGFONTA font{};
@@ -173,18 +176,23 @@ CItemTable::~CItemTable()
 void CItemTable::CreateFonts()
 {
     if (!g_pItemServices) return;
-    int height = 0, width = 0;
+    // Labels are drawn with the name font, so a configuration without a usable second entry gets
+    // the label font's face and size in its place.
+    int height = kLabelFontHeight, width = 0;
     std::string face;
-    if (g_pItemServices->GetConfigFont(1, &height, &width, &face)) {
-        LOGFONTA name = FontOf(height, face.c_str());
-        name.lfWidth = width;
-        name.lfWeight = FW_NORMAL;
-        name.lfOutPrecision = kOutStrokePrecis;
-        name.lfQuality = NONANTIALIASED_QUALITY;
-        name.lfPitchAndFamily = kModernVariablePitch;
-        m_pNameFont = g_pItemServices->CreateFont(name);
+    if (!g_pItemServices->GetConfigFont(1, &height, &width, &face)) {
+        height = kLabelFontHeight;
+        width = 0;
     }
-    m_pLabelFont = g_pItemServices->CreateFont(FontOf(12, "\xB5\xB8\xBF\xF2"));  // "돋움"
+    if (face.empty()) face = kDefaultFontFace;
+    LOGFONTA name = FontOf(height, face.c_str());
+    name.lfWidth = width;
+    name.lfWeight = FW_NORMAL;
+    name.lfOutPrecision = kOutStrokePrecis;
+    name.lfQuality = NONANTIALIASED_QUALITY;
+    name.lfPitchAndFamily = kModernVariablePitch;
+    m_pNameFont = g_pItemServices->CreateFont(name);
+    m_pLabelFont = g_pItemServices->CreateFont(FontOf(kLabelFontHeight, kDefaultFontFace));
 }
 
 int CItemTable::Load()

@@ -30,6 +30,7 @@ public:
     int m_nFontsDeleted = 0;
     std::map<int, std::string> m_Lines;
     bool m_bHasFont = true;
+    std::string m_FontFace = "Gulim";
 
     Texture LoadBmpTexture(const std::string& path) override
     {
@@ -48,7 +49,7 @@ public:
         if (!m_bHasFont || index != 1) return false;
         *h = 14;
         *w = 6;
-        *face = "Gulim";
+        *face = m_FontFace;
         return true;
     }
     Font CreateFont(const LOGFONTA& font) override

@@ -159,6 +159,37 @@ TEST_F(ItemTableTest, SampleDatabaseRoundTrip)
     EXPECT_EQ(m_Services.m_nFontsDeleted, 2);
 }
 
+// Without a usable second font entry the name font still exists: the label font's face and size,
+// or its face with the entry's size when only the face is missing.
+TEST_F(ItemTableTest, NameFontWithoutASecondFontEntry)
+{
+    struct Case {
+        const char* name;
+        bool hasEntry;
+        const char* face;
+        int height, width;
+    };
+    const Case cases[] = {
+        {"no entry", false, "Gulim", 12, 0},
+        {"entry without a face", true, "", 14, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Services.m_Fonts.clear();
+        m_Services.m_bHasFont = c.hasEntry;
+        m_Services.m_FontFace = c.face;
+        CItemTable table;
+        ASSERT_NE(table.GetNameFont(), nullptr);
+        ASSERT_EQ(m_Services.m_Fonts.size(), 2u);
+        const LOGFONTA& nameFont = m_Services.m_Fonts[0];
+        EXPECT_STREQ(nameFont.lfFaceName, Cp949("돋움").c_str());
+        EXPECT_EQ(nameFont.lfHeight, c.height);
+        EXPECT_EQ(nameFont.lfWidth, c.width);
+        EXPECT_EQ(nameFont.lfWeight, FW_NORMAL);
+        EXPECT_EQ(nameFont.lfCharSet, HANGUL_CHARSET);
+    }
+}
+
 TEST_F(ItemTableTest, MissingItemListReadsNothing)
 {
     ASSERT_TRUE(itemfiles::WriteDatabase(m_Dir.Path(), m_Db));
@@ -424,7 +455,7 @@ TEST_F(ItemTableTest, ProgramServicesReadTheMessageTableAndLog)
     EXPECT_EQ(Load(), 1);
     EXPECT_STREQ(m_Table->GetArmourSet(2)->m_szName, Cp949("워리어 2단 방어구").c_str());
     EXPECT_STREQ(m_Table->GetArmourSet(0)->m_szName, "line 231");
-    EXPECT_EQ(m_Table->GetNameFont(), nullptr);  // no configuration, so no name font
+    EXPECT_NE(m_Table->GetNameFont(), nullptr);  // no configuration: the default face
     std::vector<uint8_t> log;
     ASSERT_TRUE(ReadWholeFile(LOG_FILE_NAME, log));
     EXPECT_NE(std::string(log.begin(), log.end()).find("Material.lst missing\r\n"), std::string::npos);
