@@ -56,20 +56,13 @@ void ItemLog(const char* format, ...)
     g_pItemServices->WriteLog(line);
 }
 
-// A name from a data file may only name a file inside the item folder: no separators, no drive.
-// Trail bytes of code page 949 pairs are skipped, since they may take the value of '\'.
+// A name from a data file may only name a file inside the item folder: no separators, no drive,
+// no parent. No trail byte of a code page 949 pair is one of these, so every such byte is refused
+// whatever stands before it (the path resolver would take it as a separator all the same).
 bool IsPlainFileName(const std::string& name)
 {
-    if (name.empty()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (IsDBCSLeadByte(c)) {
-            ++i;
-            continue;
-        }
-        if (c == '\\' || c == '/' || c == ':') return false;
-    }
-    return name != "." && name != "..";
+    if (name.empty() || name == ".") return false;
+    return name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
 }
 
 ItemPartRow ReadShieldRow(CByteReader& r, uint16_t graphic)

@@ -419,13 +419,30 @@ TEST_F(ItemTableTest, NamesThatLeaveTheFolderAreRefused)
     EXPECT_FALSE(m_Table->GetGraphic(ITEM_CAT_ACCESSORY, 0)->m_bLoaded);
     EXPECT_TRUE(Logged("no plain file name"));
 
-    // A Hangul name whose trail byte is 0x5C is a plain name.
-    m_Services = CRecordingItemServices{};
-    m_Db = itemfiles::SampleDatabase();
-    m_Db.list.images[3] = "\xB0\x5C.bmp";
-    ASSERT_EQ(WriteAndLoad(), 1);
-    ASSERT_EQ(m_Services.m_BmpPaths.size(), 3u);
-    EXPECT_EQ(m_Services.m_BmpPaths[1], "Item\\\xB0\x5C.bmp");
+    // No trail byte of code page 949 is '\\', '/' or ':', so a lead byte before one never makes it
+    // part of a name; a real Hangul name passes.
+    const struct {
+        const char* name;
+        bool plain;
+    } names[] = {
+        {"\xB0\x5C..\x5C" "etc.bmp", false},
+        {"\xB0\\Ring.bmp", false},
+        {"\xB0/Ring.bmp", false},
+        {"\xB0:Ring.bmp", false},
+        {"Ring..bmp", false},
+        {"\xB0\xA1.bmp", true},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name);
+        m_Services = CRecordingItemServices{};
+        m_Db = itemfiles::SampleDatabase();
+        m_Db.list.images[3] = n.name;
+        ASSERT_EQ(WriteAndLoad(), 1);
+        ASSERT_EQ(m_Services.m_BmpPaths.size(), n.plain ? 3u : 2u);
+        if (n.plain) {
+            EXPECT_EQ(m_Services.m_BmpPaths[1], std::string("Item\\") + n.name);
+        }
+    }
 }
 
 TEST_F(ItemTableTest, ShortArmourTableMarksOnlyThePiecesItHas)
