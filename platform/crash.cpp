@@ -258,6 +258,8 @@ void CrashHandler(int sig, siginfo_t* si, void* ucv)
         }
     }
     errno = savedErrno;
+    // The report is out: a previous handler that recovers leaves the next crash to be reported.
+    g_crash.m_bBusy = false;
     ChainToPrevious(sig, si, ucv);
 }
 

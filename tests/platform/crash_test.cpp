@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +208,29 @@ TEST_F(CrashTest, PreviousHandlerRunsAfterTheReport)
         },
         ::testing::ExitedWithCode(42), "previous handler ran");
     EXPECT_NE(ReadText(m_report).find("SIGSEGV"), std::string::npos);
+}
+
+sigjmp_buf g_recoverPoint;
+
+void RecoveringHandler(int)
+{
+    siglongjmp(g_recoverPoint, 1);
+}
+
+// A previous handler that recovers from the first crash: a later one is reported too.
+TEST_F(CrashTest, ACrashAfterARecoveredOneIsReportedToo)
+{
+    EXPECT_EXIT(
+        {
+            signal(SIGSEGV, RecoveringHandler);
+            Arm();
+            if (sigsetjmp(g_recoverPoint, 1) == 0) CrashTestCaller();
+            CrashTestDivide();
+        },
+        ::testing::KilledBySignal(SIGFPE), "");
+    const std::string text = ReadText(m_report);
+    EXPECT_NE(text.find("SIGSEGV"), std::string::npos) << text;
+    EXPECT_NE(text.find("SIGFPE"), std::string::npos) << text;
 }
 
 void CustomWriter(const CrashInfo& info, int fd)
