@@ -650,7 +650,9 @@ void CLoginScene::OnMouseMove(HWND, int nX, int nY, WPARAM)
 {
     if (g_pMouse) {
         if (g_pMouse->m_bBusy) return;
+        // The cursor follows on the front at once, not only with the next frame.
         g_pMouse->SetPosition(nX, nY);
+        g_pMouse->DrawFront();
     }
     if (BoxOpen()) {
         Box()->OnMouseMove(nX, nY);
@@ -740,7 +742,8 @@ void CLoginScene::OnLButtonUp(HWND, int nX, int nY, WPARAM)
 
 void CLoginScene::OnLButtonDblClk(HWND, int, int nX, int nY, WPARAM)
 {
-    if (!m_byServerListMode || NoticeShown()) return;
+    // The box takes the mouse first: a double click behind it picks no server.
+    if (!m_byServerListMode || NoticeShown() || BoxOpen()) return;
     const int nRow = HitServerRow(nX, nY);
     if (nRow < 0) return;
     SelectServer(nRow + 1);

@@ -22,8 +22,10 @@
 #include "shell/scenes/LoginScene.h"
 #include "tests/net/loopback.h"
 #include "tests/shell/app/app_fixture.h"
+#include "tests/support/surfacepixels.h"
 #include "tests/support/tempdir.h"
 #include "tools/writers/config_sample.h"
+#include "tools/writers/dat_writer.h"
 #include "tools/writers/item_writers.h"
 #include "tools/writers/login_pictures.h"
 #include "tools/writers/sound_tbl.h"
@@ -718,6 +720,51 @@ TEST_F(LoginSceneTest, DoubleClickOnAnOpenRowConnects)
     m_pScene->OnLButtonDblClk(m_hWnd, 1, 500, nRowY, 0);
     EXPECT_EQ(g_pConfig->m_bySelectedServer, 4);
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(LoginSceneTest, DoubleClickBehindTheMessageBoxPicksNoServer)
+{
+    OpenServerList(1);
+    g_pMessageBox->Show(MSGBOX_OK, MessageLine(1), MessageLine(2), 0, 0);
+    const int nRowY = LOGIN_ROW_HIT.top + 2;
+    SendMessage(m_hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(500, nRowY + 3 * LOGIN_ROW_HEIGHT));
+    EXPECT_EQ(g_pConfig->m_bySelectedServer, 1);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(g_pConfig->HasNotice());
+    EXPECT_TRUE(g_pMessageBox->m_bVisible);
+}
+
+// A mouse move redraws the cursor on the front at once, over what it covered before.
+TEST_F(LoginSceneTest, MouseMoveMovesTheCursorOnTheFront)
+{
+    constexpr WORD kBackground = 0x0841;
+    ASSERT_NE(g_pMouse, nullptr);
+    ASSERT_TRUE(WriteInterfaceSample(m_dir.Path()));
+    FlushPathCache();
+    g_pMouse->ReloadSurface();
+    ASSERT_NE(g_pMouse->m_pSurface, nullptr);
+    g_pMouse->m_bShow = 1;
+    DDBLTFX fx{};
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = kBackground;
+    g_pGraphics->GetBackBuffer()->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    ASSERT_EQ(g_pGraphics->Present(), 1);
+    g_pMouse->SetPosition(100, 100);
+    ASSERT_EQ(g_pMouse->Draw(1), 1);
+    const auto front = [] { return SurfacePixels(g_pGraphics->GetPrimary()); };
+    const auto at = [](const std::vector<WORD>& px, int x, int y) { return px[size_t(y) * 1024 + size_t(x)]; };
+    ASSERT_NE(at(front(), 101, 102), kBackground);
+    SendMessage(m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
+    std::vector<WORD> px = front();
+    EXPECT_EQ(at(px, 101, 102), kBackground);
+    EXPECT_NE(at(px, 301, 202), kBackground);
+    // Busy: the cursor stays where it is.
+    g_pMouse->m_bBusy = 1;
+    SendMessage(m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(500, 400));
+    g_pMouse->m_bBusy = 0;
+    px = front();
+    EXPECT_NE(at(px, 301, 202), kBackground);
+    EXPECT_EQ(at(px, 501, 402), kBackground);
 }
 
 }  // namespace
