@@ -6,6 +6,7 @@
 #include "shell/gfx/Camera.h"
 #include "shell/gfx/SceneLighting.h"
 #include "tests/shell/gfx/graphics_fixture.h"
+#include "tests/support/artifacts.h"
 #include "tools/writers/config_sample.h"
 #include "tools/writers/mapinfo_mif.h"
 
@@ -15,22 +16,10 @@
 
 namespace {
 
-// With QUELMAR_TEST_SHOTS set, the back buffer as a PPM picture in that folder.
+// The back buffer as a picture under test-artifacts, for a person to look at.
 void SaveShot(IDirectDrawSurface7* pBack, const char* pszName)
 {
-    const char* dir = std::getenv("QUELMAR_TEST_SHOTS");
-    if (!dir) return;
-    const std::vector<WORD> px = GraphicsFixture::Pixels(pBack);
-    std::string bytes = "P6\n1024 768\n255\n";
-    for (WORD p : px) {
-        bytes += char(((p >> 11) & 31) * 255 / 31);
-        bytes += char(((p >> 5) & 63) * 255 / 63);
-        bytes += char((p & 31) * 255 / 31);
-    }
-    if (FILE* f = std::fopen((std::string(dir) + "/" + pszName + ".ppm").c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    SaveSurfaceArtifact(pBack, (std::string(pszName) + ".ppm").c_str());
 }
 
 TEST(TerrainRender, SampleMapFromAbove)

@@ -7,6 +7,7 @@
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Camera.h"
 #include "tests/shell/gfx/graphics_fixture.h"
+#include "tests/support/artifacts.h"
 #include "tools/writers/damage_images.h"
 #include "world/items/Damage.h"
 #include "world/items/ItemTable.h"
@@ -147,22 +148,10 @@ protected:
         g_pConfig = nullptr;
         m_gfx.Close();
     }
-    // With QUELMAR_TEST_SHOTS set, the back buffer as a PPM picture in that folder.
+    // The back buffer as a picture under test-artifacts, for a person to look at.
     void SaveShot(const char* pszName)
     {
-        const char* dir = std::getenv("QUELMAR_TEST_SHOTS");
-        if (!dir) return;
-        const std::vector<WORD> px = GraphicsFixture::Pixels(m_gfx.Back());
-        std::string bytes = "P6\n1024 768\n255\n";
-        for (WORD p : px) {
-            bytes += char(((p >> 11) & 31) * 255 / 31);
-            bytes += char(((p >> 5) & 63) * 255 / 63);
-            bytes += char((p & 31) * 255 / 31);
-        }
-        if (FILE* f = std::fopen((std::string(dir) + "/" + pszName + ".ppm").c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
+        SaveSurfaceArtifact(m_gfx.Back(), (std::string(pszName) + ".ppm").c_str());
     }
     static int Red(WORD p) { return (p >> 11) & 31; }
     static int Green(WORD p) { return (p >> 5) & 63; }
