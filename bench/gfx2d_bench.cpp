@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 
 #include "bench/bench_display.h"
+#include "bench/bench_frames.h"
 #include "platform/sdlwindow.h"
 
 #include <SDL2/SDL.h>
@@ -137,21 +138,9 @@ private:
     bool m_bOk = false;
 };
 
-// Clears, draws frame(rig, n) and presents once an iteration, on a fresh rig.
 template <class Frame> void RunFrames(benchmark::State& state, Frame frame)
 {
-    C2DRig rig;
-    if (!rig.Ok()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    int n = 0;
-    for (auto _ : state) {
-        rig.Clear();
-        frame(rig, n++);
-        rig.Present();
-        C2DRig::Finish();
-    }
+    RunRigFrames<C2DRig>(state, frame);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "bench/bench_frames.h"
 #include "platform/cp949.h"
 #include "platform/d3ddevice.h"
 #include "shell/gfx/Math3D.h"
@@ -362,20 +363,9 @@ private:
     bool m_bOk = false;
 };
 
-// Clears, draws frame(rig, n) and presents once an iteration, on a fresh rig.
 template <class Frame> void RunFrames(benchmark::State& state, Frame frame)
 {
-    CFrameRig rig;
-    if (!rig.Ok()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    int n = 0;
-    for (auto _ : state) {
-        rig.Clear();
-        frame(rig, n++);
-        rig.Present();
-    }
+    RunRigFrames<CFrameRig>(state, frame);
 }
 
 constexpr int kCallsPerBatch = 1000;
