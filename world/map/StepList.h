@@ -31,6 +31,8 @@ public:
     // Null for i at or past the capacity or on an empty list; the last step for i past the count.
     PathStep* GetAt(int i);
     PathStep* Last();
+    // Reading starts again from the first step.
+    void Rewind() { m_wCursor = 0; }
     int HasSteps() const { return m_wCount != 0; }
     void CopyFrom(const CStepList& other);
 

@@ -3,6 +3,8 @@
 // change touch exists yet; the character comes with the player's own work.
 
 #include "platform/wintypes.h"
+
+#include <cstdint>
 #include "world/map/StepList.h"
 
 constexpr DWORD STATE_PK_MODE = 8;
@@ -27,6 +29,9 @@ public:
 
     DWORD m_dwObjectId = 0;
     DWORD m_dwState = 0;
+    uint16_t m_wState = 0;      // CGameObject state flags (running: 4)
+    uint8_t m_bKind = 0;        // character kind
+    uint32_t m_dwTargetId = 0;  // the current target
     float m_fX = 0, m_fHeight = 0, m_fZ = 0;
     int m_nTileX = 0;
     int m_nTileY = 0;

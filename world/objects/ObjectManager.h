@@ -67,6 +67,10 @@ public:
     CGameObject* FindPlayer(int32_t nId) const { return Find(m_Players, nId); }
     CGameObject* FindMonster(int32_t nId) const { return Find(m_Monsters, nId); }
     CGameObject* FindNpc(int32_t nId) const { return Find(m_Npcs, nId); }
+    // Every object of one group in id order.
+    template <class F> void ForEachPlayer(F&& f) const { ForEach(m_Players, f); }
+    template <class F> void ForEachMonster(F&& f) const { ForEach(m_Monsters, f); }
+    template <class F> void ForEachNpc(F&& f) const { ForEach(m_Npcs, f); }
     // 1 when the object was there and is deleted, else 0.
     int RemovePlayer(int32_t nId);
     int RemoveMonster(int32_t nId);
@@ -103,6 +107,10 @@ public:
 private:
     using ObjectMap = std::map<int32_t, std::unique_ptr<CGameObject>>;
     static CGameObject* Find(const ObjectMap& objects, int32_t nId);
+    template <class F> static void ForEach(const ObjectMap& objects, F& f)
+    {
+        for (const auto& entry : objects) f(*entry.second);
+    }
     CGameObject* Announce(ObjectMap& objects, uint8_t bType, int32_t nId, int nTileX, int nTileY, uint8_t bKind,
                           const char* pszName);
 
