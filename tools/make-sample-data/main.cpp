@@ -10,6 +10,7 @@
 #include "tools/writers/hud_images.h"
 #include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
+#include "tools/writers/loading_pictures.h"
 #include "tools/writers/login_pictures.h"
 #include "tools/writers/map_sample.h"
 #include "tools/writers/model_writers.h"
@@ -61,6 +62,7 @@ constexpr SAMPLEPART kParts[] = {
     {"character, NPC and monster models", modelfiles::WriteSampleModels},
     {"weather effect meshes and pictures", WriteWeatherEffectSample},
     {"NPC tables", WriteSampleNpcTables},
+    {"loading screen pictures", WriteLoadingScreenSample},
 };
 
 }  // namespace
