@@ -1,0 +1,51 @@
+#pragma once
+// Writer of ".inf" window skins: textures as ".dat" run data with a translucent flag, shapes as
+// triangle lists of 32-byte vertices in the order the caller gives (x right, y up, in pixels
+// from the window's top-left corner), each naming its texture or 0xFF for none.
+
+#include "tools/writers/dat_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skinfile {
+
+struct Vertex {
+    float x, y, z, nx, ny, nz, u, v;
+};
+
+struct Texture {
+    DatPicture picture;
+    uint8_t translucent = 0;
+    // Run words to write in place of the picture's own (for damaged skins); empty: the picture's.
+    std::vector<uint16_t> runsOverride;
+    bool overrideRuns = false;
+};
+
+struct Shape {
+    std::vector<uint16_t> indices;
+    std::vector<Vertex> vertices;
+    uint8_t texture = 0xFF;
+};
+
+struct Skin {
+    std::vector<Texture> textures;
+    std::vector<Shape> shapes;
+};
+
+// A w x h quad whose top-left is (x, y) in screen orientation (y down), vertices top-left,
+// top-right, bottom-right, bottom-left, texture coordinates (u0, v0)-(u1, v1). With bBottomFirst
+// the two bottom corners come first (bottom-left, bottom-right, top-right, top-left), the layout
+// a scroll-bar thumb stretches.
+Shape Quad(int x, int y, int w, int h, uint8_t texture, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1,
+           bool bBottomFirst = false);
+// A picture of one colour (never the key 0).
+DatPicture FlatPicture(int w, int h, uint16_t color);
+// Frames side by side (or stacked), frame i in colours[i].
+DatPicture FramePicture(int frameW, int frameH, const std::vector<uint16_t>& colours, bool bStacked);
+
+std::vector<uint8_t> BuildInf(const Skin& skin);
+bool WriteInf(const std::string& path, const Skin& skin);
+
+}  // namespace skinfile
