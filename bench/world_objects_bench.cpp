@@ -48,7 +48,7 @@ public:
         m_Terrain.m_Heights.assign(81 * 81, 0.0f);
         m_Terrain.m_Cells.assign(40 * 40, MapCell{0, 0, 0, 0});
         g_pTerrain = &m_Terrain;
-        m_Player.SetPosition(2460, 0, -2460);
+        m_Player.SetPosition(2460, -2460, 0);
         g_pMyPlayer = &m_Player;
         SetTestClock(1000);
         m_bOk = true;

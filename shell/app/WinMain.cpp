@@ -57,7 +57,7 @@ bool DrawDebugOverlay()
     const int nMonsters = g_pObjectManager ? g_pObjectManager->GetMonsterCount() : 0;
     g.PrintText(pBack, 10, 140, OVERLAY_TEXT, OVERLAY_TRANSPARENT, "Character Count : %d", nPlayers);
     g.PrintText(pBack, 10, 160, OVERLAY_TEXT, OVERLAY_TRANSPARENT, "Monster Count : %d", nMonsters);
-    if (g_pMyPlayer && (g_pMyPlayer->m_dwState & STATE_PK_MODE))
+    if (g_pMyPlayer && (g_pMyPlayer->m_wState & STATE_PK_MODE))
         g.PrintText(pBack, 10, 180, OVERLAY_PK_TEXT, OVERLAY_TRANSPARENT, "PK Mode");
     if (g_pControlManager) {
         g_pControlManager->RenderEdits();

@@ -271,7 +271,7 @@ void CSceneLighting::GetLightAt(NearbyLight* pOut, float x, float fHeight, float
         return;
     }
     const CMyPlayer& me = *g_pMyPlayer;
-    const D3DVECTOR v{x - me.m_fX, fHeight - me.m_fHeight, z - (me.m_fZ + rec.fHeightOffset)};
+    const D3DVECTOR v{x - me.GetX(), fHeight - me.GetHeight(), z - (me.GetZ() + rec.fHeightOffset)};
     D3DVECTOR n;
     Vec3Normalize(&n, &v);
     pOut->m_sSectorIndex = 0;

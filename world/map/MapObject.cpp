@@ -204,7 +204,7 @@ void CModelMapObject::UpdateFade()
 {
     if (!g_pMyPlayer || !m_bFadeFlag) return;
     const float x = m_matWorld._41, z = m_matWorld._43;
-    const float px = g_pMyPlayer->m_fX, pz = g_pMyPlayer->m_fZ;
+    const float px = g_pMyPlayer->GetX(), pz = g_pMyPlayer->GetZ();
     const bool bInZone = std::fabs(px - x) <= m_fRadius && z <= pz && pz <= z + m_vCorners[4].y;
     if (bInZone && m_bFadeState == FADE_NONE) m_bFadeState = FADE_OUT;
     if (!bInZone && m_bFadeState == FADE_OUT) m_bFadeState = FADE_IN;

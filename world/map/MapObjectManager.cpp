@@ -253,7 +253,7 @@ float CMapObjectManager::GetViewDistance() const
 int CMapObjectManager::IsInViewDistance(float fX, float fZ, float fExtra) const
 {
     if (!g_pMyPlayer) return 1;
-    const float dx = fX - g_pMyPlayer->m_fX, dz = fZ - (g_pMyPlayer->m_fZ + 200.0f);
+    const float dx = fX - g_pMyPlayer->GetX(), dz = fZ - (g_pMyPlayer->GetZ() + 200.0f);
     return std::sqrt(dx * dx + dz * dz) - fExtra <= GetViewDistance();
 }
 

@@ -130,7 +130,7 @@ public:
     void EndOwnPlayerWalk() override
     {
         if (!g_pMyPlayer) return;
-        g_pMyPlayer->m_bFreeStep = 0;
+        g_pMyPlayer->m_bStepping = 0;
         g_pMyPlayer->m_StepList.Clear();
         g_pMyPlayer->EndAction();
     }

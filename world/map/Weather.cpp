@@ -20,7 +20,7 @@ constexpr float kSplashStartAngle = 14.0f;
 
 D3DVECTOR OwnPosition()
 {
-    return g_pMyPlayer ? D3DVECTOR{g_pMyPlayer->m_fX, g_pMyPlayer->m_fHeight, g_pMyPlayer->m_fZ} : D3DVECTOR{0, 0, 0};
+    return g_pMyPlayer ? D3DVECTOR{g_pMyPlayer->GetX(), g_pMyPlayer->GetHeight(), g_pMyPlayer->GetZ()} : D3DVECTOR{0, 0, 0};
 }
 
 // The cell under a world point.

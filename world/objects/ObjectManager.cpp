@@ -3,6 +3,7 @@
 #include "shell/gfx/Mouse.h"
 #include "world/map/Terrain.h"
 #include "world/objects/GameObject.h"
+#include "world/objects/OtherPlayer.h"
 
 #include <algorithm>
 
@@ -39,6 +40,8 @@ CGameObject* CObjectManager::Announce(ObjectMap& objects, uint8_t bType, int32_t
 
 CGameObject* CObjectManager::CreatePlayer(int32_t nId, int nTileX, int nTileY, uint8_t bKind, const char* pszName)
 {
+    if (!Find(m_Players, nId))
+        m_Players[nId] = std::make_unique<COtherPlayer>(uint32_t(nId), nTileX, nTileY, bKind, pszName);
     return Announce(m_Players, OT_OTHER_PLAYER, nId, nTileX, nTileY, bKind, pszName);
 }
 

@@ -262,7 +262,7 @@ TEST_F(SceneLightingTest, ObjectLight)
     // Around the player: the player's position with z - 120 is the centre.
     m_Light.SetCurrent(5);
     g_pMyPlayer = new CMyPlayer;
-    g_pMyPlayer->SetPosition(600, 50, -600);
+    g_pMyPlayer->SetPosition(600, -600, 50);
     struct Case {
         float x, z;
         int near;

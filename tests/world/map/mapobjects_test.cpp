@@ -337,7 +337,7 @@ TEST(MapObjectManager, FadeWhileThePlayerStandsBehind)
     CRenderList list;
     g_pRenderList = &list;
     // The zone: |px - x| <= radius 50, z <= pz <= z + the world height of corner 4 (90).
-    me.SetPosition(620, 0, -550);
+    me.SetPosition(620, -550, 0);
     std::vector<int> alphas;
     DWORD t = 1000;
     for (int k = 0; k < 8; ++k, t += 80) {
@@ -348,7 +348,7 @@ TEST(MapObjectManager, FadeWhileThePlayerStandsBehind)
     EXPECT_EQ(house.m_bFadeState, FADE_OUT);
     EXPECT_EQ(alphas, (std::vector<int>{240, 215, 190, 165, 140, 120, 120, 120}));
 
-    me.SetPosition(620, 0, -700);  // in front of it: fades back in, a step at most every 80 ms
+    me.SetPosition(620, -700, 0);  // in front of it: fades back in, a step at most every 80 ms
     alphas.clear();
     for (int k = 0; k < 6; ++k, t += 80) {
         m.SetTime(t);

@@ -32,7 +32,7 @@ protected:
         g_dwFrameTime = 7000;
         FillTerrain(m_Terrain, 52, 52);
         g_pTerrain = &m_Terrain;
-        m_Player.SetPosition(12 * 120 + 60, 0, -(12 * 120) - 60);
+        m_Player.SetPosition(12 * 120 + 60, -(12 * 120) - 60, 0);
         g_pMyPlayer = &m_Player;
     }
     void TearDown() override
@@ -50,7 +50,7 @@ protected:
     }
     bool InSquare(const D3DVECTOR& p) const
     {
-        return std::fabs(p.x - m_Player.m_fX) <= 19 * 60 && std::fabs(p.z - m_Player.m_fZ) <= 19 * 60;
+        return std::fabs(p.x - m_Player.GetX()) <= 19 * 60 && std::fabs(p.z - m_Player.GetZ()) <= 19 * 60;
     }
     CTerrain m_Terrain;
     CMyPlayer m_Player;
@@ -87,7 +87,7 @@ TEST_F(WeatherTest, SporesSinkToFortyAndComeBackAboveThePlayerUnseen)
 {
     CRenderList list;
     g_pRenderList = &list;
-    m_Player.m_fHeight = 30;
+    m_Player.SetPosition(m_Player.GetX(), m_Player.GetZ(), 30);
     CWeather w;
     w.SetType(WEATHER_SPORE);
     Phenomenon& p = *w.GetPhenomenon();
@@ -279,7 +279,7 @@ TEST(WeatherPicture, RainAndSporesOverTheSampleMap)
     lighting.LightTerrain();
     g_pCamera = pOldCamera;
     CMyPlayer me;
-    me.SetPosition(480, sample.m_Terrain.GetHeight(480, -600), -600);
+    me.SetPosition(480, -600, sample.m_Terrain.GetHeight(480, -600));
     g_pMyPlayer = &me;
     SetTestClock(90000);
 

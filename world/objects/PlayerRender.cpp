@@ -1,0 +1,264 @@
+// Drawing of a player: the skinned body with its worn armour, weapons on their bones, the shadow,
+// the name label with the guild and the inventory window's preview.
+
+#include "world/objects/Player.h"
+
+#include "fx/engine/EffectBank.h"
+#include "shell/config/accountinfo.h"
+#include "shell/config/config.h"
+#include "shell/core/frameglobals.h"
+#include "shell/gfx/Camera.h"
+#include "shell/gfx/Graphics.h"
+#include "shell/gfx/Mouse.h"
+#include "world/items/ItemTable.h"
+#include "world/objects/ObjectManager.h"
+#include "world/objects/OverheadText.h"
+#include "world/objects/PlayerLabel.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kSkinFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;
+constexpr int kStoneTextureSet = 121;
+const D3DMATRIX kIdentity = [] {
+    D3DMATRIX m;
+    MatrixIdentity(&m);
+    return m;
+}();
+constexpr WORD kShadowIndices[6] = {2, 1, 0, 2, 3, 1};
+constexpr float kPreviewTurn = -0.17453293f;
+constexpr uint32_t kDebugIdOffset = 0x1194D800;
+constexpr UINT kLabelFormat = DT_SINGLELINE | DT_VCENTER;
+constexpr COLORREF kLabelWhite = 0xFFFFFF;
+
+void SetColor(D3DCOLORVALUE& c, const float* pColor, float fScale)
+{
+    c = D3DCOLORVALUE{pColor[0] * fScale, pColor[1] * fScale, pColor[2] * fScale, 1.0f};
+}
+
+void DrawSkinned(IDirect3DDevice7* pDevice, const std::vector<SkinVertex>& vertices, const std::vector<uint16_t>& indices)
+{
+    if (vertices.empty() || indices.empty()) return;
+    pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kSkinFvf, vertices.data(), DWORD(vertices.size()),
+                                  reinterpret_cast<const WORD*>(indices.data()), DWORD(indices.size()), 0);
+}
+
+// A worn piece's parts share one merged vertex array in part order: each part's indices are moved
+// by the vertices before it, and a part whose indices leave the array is skipped.
+void DrawMergedArmour(IDirect3DDevice7* pDevice, const std::vector<SkinVertex>& vertices, const ItemModel& model)
+{
+    size_t nBase = 0;
+    std::vector<uint16_t> indices;
+    for (const ItemMeshPart& part : model.m_Parts) {
+        indices.clear();
+        bool bFits = nBase + part.m_Vertices.size() <= vertices.size() && nBase + part.m_Vertices.size() <= 0xFFFF;
+        for (uint16_t i : part.m_Indices) {
+            if (i >= part.m_Vertices.size()) bFits = false;
+            indices.push_back(uint16_t(nBase + i));
+        }
+        if (bFits && !indices.empty())
+            pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kSkinFvf, vertices.data() + 0, DWORD(vertices.size()),
+                                          indices.data(), DWORD(indices.size()), 0);
+        nBase += part.m_Vertices.size();
+    }
+}
+
+void SetHighlight(IDirect3DDevice7* pDevice, bool bOn)
+{
+    if (!bOn) return;
+    pDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+    pDevice->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE);
+    pDevice->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_SRCCOLOR);
+}
+
+}  // namespace
+
+const ItemModel* CPlayer::GetArmourModel(int nSlot) const
+{
+    if (nSlot < 0 || nSlot >= EQUIP_SKINNED_SLOTS || !m_abEquipped[nSlot] || !g_pItemTable) return nullptr;
+    const uint16_t wCode = m_aEquipment[size_t(nSlot)].m_ItemData.m_wCode;
+    if (wCode >= ITEM_CODE_NONE || GetItemCategory(wCode) != ITEM_CAT_ARMOUR) return nullptr;
+    const ItemGraphic* pGraphic = g_pItemTable->GetGraphicOfCode(wCode);
+    const ShieldItemInfo* pInfo = g_pItemTable->GetShieldItem(GetItemIndex(wCode));
+    if (!pGraphic || !pInfo) return nullptr;
+    const int nVariant = m_nKindGroup + (pInfo->m_Body[ShieldBody::KIND] == 6 ? 2 * m_bClass : 0);
+    if (nVariant < 0 || size_t(nVariant) >= pGraphic->m_Variants.size()) return nullptr;
+    return &pGraphic->m_Variants[size_t(nVariant)];
+}
+
+void CPlayer::BuildSkinFrame()
+{
+    const CharacterModel* pModel = GetModel();
+    if (!pModel) return;
+    SkinRequest request;
+    request.nAnimation = m_wAnimationId;
+    request.nFrame = m_bCurFrame;
+    for (int nSlot = 0; nSlot < EQUIP_SKINNED_SLOTS; ++nSlot) {
+        request.apArmour[size_t(nSlot)] = GetArmourModel(nSlot);
+        if (nSlot < SKIN_BODY_PARTS) request.abSlotFilled[size_t(nSlot)] = m_abEquipped[nSlot] != 0;
+    }
+    ::BuildSkinFrame(m_SkinCache, *pModel, request);
+    m_wAnimationId = uint16_t(request.nAnimation);
+    m_bCurFrame = uint8_t(request.nFrame);
+}
+
+namespace {
+
+// The body and the worn armour of one skinned frame, with the world matrix already set.
+void DrawBody(IDirect3DDevice7* pDevice, const CPlayer& player, const CharacterModel& model, const SkinFrame& frame,
+              IDirectDrawSurface7* pBodyTexture, bool bHighlight)
+{
+    pDevice->SetTexture(0, pBodyTexture);
+    SetHighlight(pDevice, bHighlight);
+    for (int p = 0; p < SKIN_BODY_PARTS && p < model.GetPartCount(); ++p)
+        if (!player.m_abEquipped[p]) DrawSkinned(pDevice, frame.m_Vertices[size_t(p)], model.m_Parts[size_t(p)].m_Indices);
+    const bool bStone = player.HasStatus(PSTATUS_STONE);
+    for (int s = 0; s < EQUIP_SKINNED_SLOTS; ++s) {
+        const ItemModel* pArmour = player.GetArmourModel(s);
+        if (!pArmour) continue;
+        pDevice->SetTexture(0, bStone ? pBodyTexture : static_cast<IDirectDrawSurface7*>(pArmour->m_pTexture));
+        SetHighlight(pDevice, bHighlight);
+        DrawMergedArmour(pDevice, frame.m_Vertices[size_t(SKIN_ARMOUR_ENTRY + s)], *pArmour);
+    }
+}
+
+IDirectDrawSurface7* BodyTexture(const CPlayer& player, const CharacterModel& model)
+{
+    if (player.HasStatus(PSTATUS_STONE) && g_pEffectBank)
+        if (CEffectTextureSet* pSet = g_pEffectBank->GetTextureSet(kStoneTextureSet))
+            if (IDirectDrawSurface7* p = pSet->GetSurface(0)) return p;
+    return model.m_pTexture;
+}
+
+}  // namespace
+
+void CPlayer::Render()
+{
+    if (IsOwnPlayer() && g_pAccountInfo && g_pAccountInfo->m_byWorldEntryPhase == 1) return;
+    IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->GetDevice() : nullptr;
+    if (!pDevice || IsTransformed()) return;
+    if (m_bLightCount) {
+        pDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0);
+        for (int i = m_bLightCount; i <= 1; ++i) pDevice->LightEnable(DWORD(i), FALSE);
+        for (int i = 0; i < m_bLightCount && i < 2; ++i) {
+            const NearbyLight& l = m_NearbyLights[i];
+            m_Light.dvDirection = {l.m_fDirection[0], l.m_fDirection[1], l.m_fDirection[2]};
+            SetColor(m_Light.dcvDiffuse, l.m_fColor, 1.0f);
+            SetColor(m_Light.dcvAmbient, l.m_fColor, 0.5f);
+            pDevice->SetLight(DWORD(i), &m_Light);
+            pDevice->LightEnable(DWORD(i), TRUE);
+        }
+    }
+    if (m_SkinCache.IsFrameMissing(m_bCurFrame)) BuildSkinFrame();
+    const CharacterModel* pModel = GetModel();
+    if (!pModel || m_SkinCache.IsFrameMissing(m_bCurFrame)) return;
+    if (g_pItemTable)
+        if (const D3DMATERIAL7* pMaterial = g_pItemTable->GetMaterial(0)) pDevice->SetMaterial(pMaterial);
+    pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &m_matWorld);
+    const bool bHighlight = (g_pMouse && g_pMouse->m_dwHoverId == m_dwObjectId) || HasStatus(PSTATUS_HIGHLIGHT);
+    DrawBody(pDevice, *this, *pModel, m_SkinCache.GetFrame(m_bCurFrame), BodyTexture(*this, *pModel), bHighlight);
+    // Weapons and the carried item are drawn on their bones by the items themselves (slots 6-8).
+    RenderSpeech();
+    pDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+}
+
+void CPlayer::RenderPreview(int nX, int nY, int bDimmed)
+{
+    IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->GetDevice() : nullptr;
+    const CharacterModel* pModel = GetModel();
+    if (!pDevice || !pModel) return;
+    if (m_SkinCache.IsFrameMissing(m_bCurFrame)) BuildSkinFrame();
+    if (m_SkinCache.IsFrameMissing(m_bCurFrame)) return;
+    D3DMATRIX turn, world;
+    MatrixRotationY(&turn, kPreviewTurn);
+    MatrixMultiply(&world, &m_matWorld, &turn);
+    world._41 = 0.636f * float(nX) - 325.0f;
+    world._42 = 240.0f - 0.636f * float(nY);
+    world._43 = 0.0f;
+    if (g_pItemTable)
+        if (const D3DMATERIAL7* pMaterial = g_pItemTable->GetMaterial(0)) pDevice->SetMaterial(pMaterial);
+    pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &world);
+    if (bDimmed) {
+        pDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+        pDevice->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+        pDevice->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        pDevice->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, 0x80FFFFFF);
+        pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    }
+    DrawBody(pDevice, *this, *pModel, m_SkinCache.GetFrame(m_bCurFrame), BodyTexture(*this, *pModel), false);
+    if (bDimmed) {
+        pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    }
+    pDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
+}
+
+void CPlayer::RenderShadow()
+{
+    if (IsTransformed()) return;  // the form draws its own
+    IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->GetDevice() : nullptr;
+    if (!pDevice) return;
+    pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &kIdentity);
+    pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, m_WorldShadow, 4, kShadowIndices, 6, 0);
+}
+
+void CPlayer::RenderSpeech()
+{
+    if (!m_bSpeechShowing) return;
+    char szText[SPEECH_TEXT_SIZE + 40];
+    std::snprintf(szText, sizeof szText, "  [%s] %s  ", m_szName, m_szSpeech);
+    const float fHead = GetHeadHeight(m_bKind);
+    float fX = GetX(), fY = GetHeight() + fHead;
+    if (g_pCamera && g_pOverheadTextList && SUCCEEDED(g_pCamera->WorldToScreen(&fX, &fY, GetZ())))
+        g_pOverheadTextList->Add(this, m_dwSpeechColor, szText, fX, fY);
+    if (g_dwFrameTime - m_dwSpeechStart > SPEECH_DURATION) m_bSpeechShowing = 0;
+}
+
+float GetHeadHeight(int nKind)
+{
+    const CharacterKindInfo* pKind = g_pConfig ? g_pConfig->GetCharacterKindInfo(nKind) : nullptr;
+    return pKind ? float(pKind->wLabelHeight) : 0.0f;
+}
+
+void CPlayer::DrawLabel()
+{
+    if (m_bSpeechShowing || !g_pGraphics || !g_pCamera) return;
+    float fX = GetX(), fY = GetHeight() + GetHeadHeight(m_bKind);
+    if (FAILED(g_pCamera->WorldToScreen(&fX, &fY, GetZ()))) return;
+    char szLabel[64];
+    if (g_bShowDebugInfo) std::snprintf(szLabel, sizeof szLabel, " ID : %d ", int32_t(m_dwObjectId + kDebugIdOffset));
+    else std::snprintf(szLabel, sizeof szLabel, " %s ", m_szName);
+    char szGuild[GUILD_NAME_SIZE + 3];
+    std::snprintf(szGuild, sizeof szGuild, "[%s]", m_szGuildName);
+    const bool bGuild = m_szGuildName[0] != 0;
+
+    CGraphics& g = *g_pGraphics;
+    HDC hDC = nullptr;
+    if (!g.GetBackBufferDC(&hDC) || !hDC) return;
+    if (g_pItemTable)
+        if (HFONT hFont = static_cast<HFONT>(g_pItemTable->GetNameFont())) SelectObject(hDC, hFont);
+    SetBkMode(hDC, TRANSPARENT);
+    SetTextColor(hDC, kLabelWhite);
+    const auto measure = [hDC](const char* psz) {
+        SIZE size{0, 0};
+        GetTextExtentPoint32A(hDC, psz, int(std::strlen(psz)), &size);
+        return size;
+    };
+    const PlayerLabelLayout layout = LayoutPlayerLabel(int(fX), int(fY), szLabel, m_szName, bGuild ? szGuild : nullptr,
+                                                       measure);
+    RECT rc = layout.rcName;
+    if (!bGuild) {
+        DrawTextA(hDC, szLabel, -1, &rc, kLabelFormat);
+    } else {
+        DrawTextA(hDC, m_szName, -1, &rc, kLabelFormat);
+        RECT rcGuild = layout.rcGuild;
+        SetTextColor(hDC, GuildGradeColor(m_bMemberGrade));
+        DrawTextA(hDC, szGuild, -1, &rcGuild, kLabelFormat);
+    }
+    g.ReleaseBackBufferDC(&hDC);
+    // The guild marks go left of the lines once the object manager holds the guild images
+    // (layout.ptMarks).
+}

@@ -1,0 +1,80 @@
+#include "world/objects/PlayerServices.h"
+
+#include "fx/point/PointEffectList.h"
+#include "fx/skill/SkillEffectList.h"
+#include "shell/audio/SoundManager.h"
+#include "shell/config/messagetable.h"
+#include "shell/core/log.h"
+#include "ui/UIWndMng.h"
+
+namespace {
+
+// The program's side. Requests, the skill table, the ground items, the inventory window and the
+// loading screen answer nothing until their own subsystems are in place.
+class CProgramPlayerServices : public IPlayerServices {
+public:
+    void SendActionMsg(int, int, int, int, int) override {}
+    void SendActionTargetsMsg(int, int, int, int, int, int) override {}
+    void SendMovePathMsg(int, int, const CStepList&) override {}
+    void SendMoveStepMsg(int) override {}
+    void SendFieldMoveMsg(int) override {}
+    void SendTensionMsg(int) override {}
+    void SendItemFromFieldToInvenMsg(int, int) override {}
+    void SendStackItemFromFieldToInvenMsg(int) override {}
+    void SendConsumeItemUseMsg(int) override {}
+    void SendCharacterAliveMsg() override {}
+
+    int GetSkillInfo(int, PlayerSkillInfo*) override { return 0; }
+    void AddMasteryExperience(int) override {}
+    void AddUseExperience(int) override {}
+    void PayMana(int) override {}
+
+    void AddPointEffect(int nType, float fX, float fHeight, float fZ, int nP1, int nP2, uint32_t dwId1,
+                        uint32_t dwId2) override
+    {
+        if (g_pPointEffectList)
+            g_pPointEffectList->Add(uint16_t(nType), fX, fHeight, fZ, uint16_t(nP1), uint16_t(nP2), dwId1, dwId2);
+    }
+    void AddSkillEffect(int nSkill, int nLevel, uint32_t dwCaster, uint32_t dwTarget, int nTargetMode, int nP2,
+                        int nP3, int nP4, int nP5) override
+    {
+        if (g_pSkillEffectList) g_pSkillEffectList->Add(nSkill, nLevel, dwCaster, dwTarget, nTargetMode, nP2, nP3, nP4, nP5);
+    }
+
+    const CItem* FindLandItem(uint32_t) override { return nullptr; }
+    int FindFreeCell(const CItem&) override { return -1; }
+    int IsItemRequestPending() override { return m_bItemRequestPending; }
+    void SetItemRequestPending() override { m_bItemRequestPending = 1; }
+    void WriteSystemMessage(int nLine) override
+    {
+        if (const char* pszLine = MessageLine(nLine)) WriteLog(nullptr, 1, "%s\n", pszLine);
+    }
+
+    void EnableTensionButton(int) override {}
+
+    void BeginMapChangeScreen() override {}
+    void EndMapChangeScreen() override {}
+    void UpdateMiniMap(int nRegion, int nMap) override
+    {
+        if (g_pUIWndMng) g_pUIWndMng->m_MiniMap.ChangeMap(nRegion, nMap);
+    }
+    int GetTeleportDestination(int nIndex, int* pnRegion, int* pnMap, int* pnX, int* pnY) override
+    {
+        if (nIndex < 0 || nIndex >= TELEPORT_DESTINATION_COUNT) return 0;
+        const TeleportDestination& d = g_TeleportDestinations[nIndex];
+        *pnRegion = d.byRegion;
+        *pnMap = d.byMap;
+        *pnX = d.wCellX;
+        *pnY = d.wCellY;
+        return 1;
+    }
+
+private:
+    int m_bItemRequestPending = 0;
+};
+
+CProgramPlayerServices s_ProgramServices;
+
+}  // namespace
+
+IPlayerServices* g_pPlayerServices = &s_ProgramServices;
