@@ -25,7 +25,6 @@ constexpr int CHARACTER_EFFECT_SLOTS = 33;
 constexpr uint16_t HAND_EMPTY_INDEX = 1023;  // item index sent for an empty hand
 
 enum PlayerAction : uint8_t {
-    ACTION_NONE = 0,
     ACTION_IDLE = 1,
     ACTION_IDLE2 = 2,
     ACTION_WALK = 3,

@@ -2,6 +2,7 @@
 
 #include "fx/point/PointEffectList.h"
 #include "fx/skill/SkillEffectList.h"
+#include "net/moverequests.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/messagetable.h"
 #include "shell/core/log.h"
@@ -9,16 +10,23 @@
 
 namespace {
 
-// The program's side. Requests, the skill table, the ground items, the inventory window and the
+// The program's side. Item requests, the skill table, the ground items, the inventory window and the
 // loading screen answer nothing until their own subsystems are in place.
 class CProgramPlayerServices : public IPlayerServices {
 public:
-    void SendActionMsg(int, int, int, int, int) override {}
-    void SendActionTargetsMsg(int, int, int, int, int, int) override {}
-    void SendMovePathMsg(int, int, const CStepList&) override {}
-    void SendMoveStepMsg(int) override {}
-    void SendFieldMoveMsg(int) override {}
-    void SendTensionMsg(int) override {}
+    void SendActionMsg(int nAnimation, int nAction, int nSkill, int bNotMonster, int nValue) override
+    {
+        ::SendActionMsg(uint16_t(nAnimation), nAction, nSkill, bNotMonster, DWORD(nValue));
+    }
+    void SendActionTargetsMsg(int nAnimation, int nAction, int nSkill, int nCellX, int nCellY, int nBit) override
+    {
+        ::SendActionTargetsMsg(uint16_t(nAnimation), nAction, nSkill, nCellX, nCellY, nBit);
+    }
+    // The request reads the path and the cell from the own player itself.
+    void SendMovePathMsg(int, int, const CStepList&) override { ::SendMovePathMsg(); }
+    void SendMoveStepMsg(int nDirection) override { ::SendMoveStepMsg(nDirection); }
+    void SendFieldMoveMsg(int nWarp) override { ::SendFieldMoveMsg(nWarp); }
+    void SendTensionMsg(int nLevel) override { ::SendTensionMsg(nLevel); }
     void SendItemFromFieldToInvenMsg(int, int) override {}
     void SendStackItemFromFieldToInvenMsg(int) override {}
     void SendConsumeItemUseMsg(int) override {}
