@@ -51,11 +51,11 @@ void InvertSpan(HDC hDC, int nLeft, int nRight, int nTop, int nHeight)
     InvertRect(hDC, &rc);
 }
 
-// The back buffer's device context with UI font 0, a transparent background and the colour, for
-// the life of the object.
-class CEditDC {
+// One draw of a box: the back buffer's device context with UI font 0, a transparent background and
+// the text colour, and the text of the box's window (wiped afterwards: it may be a password).
+class CEditDraw {
 public:
-    explicit CEditDC(COLORREF crText)
+    CEditDraw(HWND hEdit, COLORREF crText)
     {
         if (!g_pGraphics) return;
         g_pGraphics->RestartScene();
@@ -63,17 +63,21 @@ public:
         SelectUIFont(m_hDC, 0);
         SetBkMode(m_hDC, TRANSPARENT);
         SetTextColor(m_hDC, crText);
+        GetWindowText(hEdit, m_szText, sizeof m_szText);
     }
-    ~CEditDC()
+    ~CEditDraw()
     {
+        std::fill(std::begin(m_szText), std::end(m_szText), 0);
         if (m_hDC) g_pGraphics->ReleaseBackBufferDC(&m_hDC);
     }
-    CEditDC(const CEditDC&) = delete;
-    CEditDC& operator=(const CEditDC&) = delete;
+    CEditDraw(const CEditDraw&) = delete;
+    CEditDraw& operator=(const CEditDraw&) = delete;
     HDC Get() const { return m_hDC; }
+    const char* Text() const { return m_szText; }
 
 private:
     HDC m_hDC = nullptr;
+    char m_szText[UIEDIT_TEXT_MAX] = {};
 };
 
 // Hands a message to the box's owner; false when the owner's handling took the box's window away.
@@ -307,18 +311,15 @@ void CUIEdit::UpdateCaret(int nLength)
 void CUIEdit::Render()
 {
     if (!m_bDraw || !m_hEdit) return;
-    CEditDC dc(m_crText);
-    const HDC hDC = dc.Get();
+    CEditDraw draw(m_hEdit, m_crText);
+    const HDC hDC = draw.Get();
     if (!hDC) return;
 
-    char szRaw[UIEDIT_TEXT_MAX] = {};
-    GetWindowText(m_hEdit, szRaw, sizeof szRaw);
-    std::string text = szRaw;
+    std::string text = draw.Text();
     const bool bPassword = (m_dwEditStyle & ES_PASSWORD) != 0;
     const bool bNumber = !bPassword && (m_dwEditStyle & ES_NUMBER);
     if (bPassword) std::fill(text.begin(), text.end(), '*');
     else if (bNumber) std::erase_if(text, [](char c) { return c < '0' || c > '9'; });
-    std::fill(std::begin(szRaw), std::end(szRaw), 0);
     const int nLength = int(text.size());
 
     auto charAt = [&](int nX) {
@@ -371,12 +372,11 @@ void CUIEdit::Render()
 void CUIMultiEdit::Render()
 {
     if (!m_bDraw || !m_hEdit) return;
-    CEditDC dc(m_crText);
-    const HDC hDC = dc.Get();
+    CEditDraw draw(m_hEdit, m_crText);
+    const HDC hDC = draw.Get();
     if (!hDC) return;
 
-    char szText[UIEDIT_TEXT_MAX] = {};
-    GetWindowText(m_hEdit, szText, sizeof szText);
+    const char* szText = draw.Text();
     const int nLength = int(std::strlen(szText));
     const int nFirstLine = int(SendMessage(m_hEdit, EM_GETFIRSTVISIBLELINE, 0, 0));
     const int nFirstChar = std::clamp(int(SendMessage(m_hEdit, EM_LINEINDEX, WPARAM(nFirstLine), 0)), 0, nLength);

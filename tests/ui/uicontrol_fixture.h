@@ -10,6 +10,7 @@
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/UIFont.h"
 #include "tests/shell/gfx/graphics_fixture.h"
+#include "tests/support/messagepump.h"
 #include "ui/UIWnd.h"
 
 #include <gtest/gtest.h>
@@ -66,25 +67,9 @@ protected:
         g_dwFrameTime = 0;
     }
 
-    static void Drain()
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-    static void Press(int vk)
-    {
-        InjectKey(vk, true);
-        InjectKey(vk, false);
-        Drain();
-    }
-    static void Type(const char* pszUtf8)
-    {
-        InjectText(pszUtf8);
-        Drain();
-    }
+    static void Drain() { PumpMessages(); }
+    static void Press(int vk) { PressKey(vk); }
+    static void Type(const char* pszUtf8) { TypeText(pszUtf8); }
     HWND Main() const { return m_gfx.m_hWnd; }
 
     void ClearBack() { g_pGraphics->FillRect(m_gfx.Back(), nullptr, 0); }

@@ -13,6 +13,7 @@
 #include "shell/hud/ControlManager.h"
 #include "tests/shell/audio/recordingsoundbackend.h"
 #include "tests/shell/gfx/graphics_fixture.h"
+#include "tests/support/messagepump.h"
 #include "tools/writers/hud_images.h"
 #include "tools/writers/sound_tbl.h"
 
@@ -76,25 +77,9 @@ protected:
         g_dwFrameTime = 0;
     }
 
-    static void Drain()
-    {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-    static void Press(int vk)
-    {
-        InjectKey(vk, true);
-        InjectKey(vk, false);
-        Drain();
-    }
-    static void Type(const char* pszUtf8)
-    {
-        InjectText(pszUtf8);
-        Drain();
-    }
+    static void Drain() { PumpMessages(); }
+    static void Press(int vk) { PressKey(vk); }
+    static void Type(const char* pszUtf8) { TypeText(pszUtf8); }
     // n syllables of 가 through the input method: composed, then committed.
     static void TypeHangul(int n)
     {
