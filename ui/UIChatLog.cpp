@@ -26,8 +26,7 @@ HWND MainWindow()
     return g_pGraphics ? g_pGraphics->m_hWnd : nullptr;
 }
 
-int Width(const RECT& rc) { return rc.right - rc.left; }
-int Height(const RECT& rc) { return rc.bottom - rc.top; }
+int RectHeight(const RECT& rc) { return rc.bottom - rc.top; }
 
 // Characters of code page 949 text as the rich-edit window counts them (a double-byte one once).
 int CharacterCount(const char* pszText, size_t nBytes)
@@ -274,7 +273,7 @@ void CUIChatLog::SetBounds(int nX, int nY, int nWidth, int nHeight)
     // Sized first, so the lines counted are the ones wrapped at the new width.
     if (m_hRichEdit) MoveWindow(m_hRichEdit, HIDDEN_POS, HIDDEN_POS, nWidth, nHeight, FALSE);
     m_nLineHeight = MeasureLineHeight();
-    m_nVisibleLines = m_nLineHeight > 0 ? Height(m_rcAbsolute) / m_nLineHeight : 0;
+    m_nVisibleLines = m_nLineHeight > 0 ? RectHeight(m_rcAbsolute) / m_nLineHeight : 0;
     const int nRichLines = RichLines();
     m_nLineCount = nRichLines - 1;
     m_nTopLine = m_nVisibleLines < m_nLineCount ? m_nLineCount - m_nVisibleLines : 0;
@@ -289,7 +288,7 @@ void CUIChatLog::Render()
     const int nTo = LineEnd(m_nBottomLine);
     if (nFrom < 0 || nTo < nFrom) return;
 
-    const int nWidth = std::max(1, Width(m_rcRelative)), nHeight = std::max(1, Height(m_rcRelative));
+    const int nWidth = std::max(1, Width()), nHeight = std::max(1, Height());
     RECT rcSource{0, 0, nWidth, nHeight};
     g_pGraphics->FillRect(m_pSurface, &rcSource, 0);
     HDC hDC = nullptr;
@@ -298,7 +297,7 @@ void CUIChatLog::Render()
         const int nPixelsY = std::max(1, GetDeviceCaps(hDC, LOGPIXELSY));
         FORMATRANGE fr{};
         fr.hdc = fr.hdcTarget = hDC;
-        fr.rc = {0, 0, nWidth * TWIPS_PER_INCH / nPixelsX, nHeight * TWIPS_PER_INCH / nPixelsY};
+        fr.rc = RECT{0, 0, LONG(nWidth * TWIPS_PER_INCH / nPixelsX), LONG(nHeight * TWIPS_PER_INCH / nPixelsY)};
         fr.rcPage = fr.rc;
         fr.chrg = {nFrom, nTo};
         Send(EM_FORMATRANGE, TRUE, LPARAM(&fr));

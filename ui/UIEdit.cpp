@@ -7,7 +7,6 @@
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/UIFont.h"
 #include "ui/FormatNumber.h"
-#include "ui/UIWndMng.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,8 +26,8 @@ HWND MainWindow()
     return g_pGraphics ? g_pGraphics->m_hWnd : nullptr;
 }
 
-int Width(const RECT& rc) { return rc.right - rc.left; }
-int Height(const RECT& rc) { return rc.bottom - rc.top; }
+int RectWidth(const RECT& rc) { return rc.right - rc.left; }
+int RectHeight(const RECT& rc) { return rc.bottom - rc.top; }
 
 SIZE Extent(HDC hDC, const char* pszText, int nLength)
 {
@@ -107,10 +106,6 @@ LRESULT DispatchEditMessage(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, 
     case WM_CHAR:
         if (wParam == VK_RETURN || wParam == VK_TAB) return 1;
         if (!ToOwner(hWnd, pBox, [&](CUIWnd* pOwner) { pOwner->OnChar(pBox, int(wParam)); })) return 0;
-        break;
-    case WM_SYSKEYDOWN:
-        if (g_pUIWndMng) g_pUIWndMng->OnKeyDown(int(wParam));
-        if (CUIEdit::FromWindow(hWnd) != pBox) return 0;
         break;
     default: break;
     }
@@ -328,7 +323,7 @@ void CUIEdit::Render()
         return nPos == 0xFFFF ? nLength : std::clamp(nPos, 0, nLength);
     };
     const int nFirst = charAt(0);
-    const int nLast = std::max(nFirst, charAt(Width(m_rcAbsolute) - 1));
+    const int nLast = std::max(nFirst, charAt(RectWidth(m_rcAbsolute) - 1));
     DWORD dwSelStart = 0, dwSelEnd = 0;
     SendMessage(m_hEdit, EM_GETSEL, WPARAM(&dwSelStart), LPARAM(&dwSelEnd));
 
@@ -363,7 +358,7 @@ void CUIEdit::Render()
             nRight = m_rcHit.left + int(Extent(hDC, text.c_str() + nFirst, nEnd - nFirst).cx);
             nHeight = TextHeight(hDC, text.c_str() + nFirst, nEnd - nFirst);
         }
-        const int nTop = m_rcAbsolute.top + (Height(m_rcAbsolute) - nHeight) / 2;
+        const int nTop = m_rcAbsolute.top + (RectHeight(m_rcAbsolute) - nHeight) / 2;
         InvertSpan(hDC, nLeft, nRight, nTop, nHeight);
     }
     std::fill(text.begin(), text.end(), 0);
