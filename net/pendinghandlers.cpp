@@ -115,7 +115,6 @@
     X(Receive_TS_PartyDisband) \
     X(Receive_TS_PartyChat) \
     X(Receive_TS_BankItemList) \
-    X(Receive_TS_ObjectUpdate) \
     X(Receive_TS_StatReallocation) \
     X(Receive_TS_GuildDissolve) \
     X(Receive_TS_TempGuildCreated) \
