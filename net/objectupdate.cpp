@@ -57,7 +57,7 @@ constexpr int kDirY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 GuildBlock ReadGuild(Sub& s, size_t n)
 {
     GuildBlock g;
-    s.r.NameAt(s.nAt + n, g.szName, GUILD_NAME_SIZE);
+    s.r.NameAt(s.nAt + n, g.szName, ODT_GUILD_NAME_SIZE);
     g.abyHomeTown[0] = s.U8(n + 21);
     g.abyHomeTown[1] = s.U8(n + 22);
     g.byEmblemA = s.U8(n + 23);

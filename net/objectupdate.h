@@ -21,7 +21,7 @@ constexpr int ODT_EQUIP_SLOTS = 12;
 constexpr int ODT_ROOM_TITLE_MAX = 50;
 constexpr int ODT_SIGN_KEPT = 49;
 constexpr int GUILD_BLOCK_SIZE = 27;
-constexpr int GUILD_NAME_SIZE = 21;
+constexpr int ODT_GUILD_NAME_SIZE = 21;
 constexpr uint16_t EMPTY_ITEM_CODE = 0xFFC0;
 constexpr uint16_t GOLD_ITEM_CODE = 3;
 constexpr uint16_t BLOCK_DAMAGE = 0xFFFE;
@@ -98,7 +98,7 @@ constexpr int DAMAGE_FLAG_MISS = 128;
 constexpr DWORD DAMAGE_HIT_DELAY_MS = 250;
 
 struct GuildBlock {
-    char szName[GUILD_NAME_SIZE + 1] = {};
+    char szName[ODT_GUILD_NAME_SIZE + 1] = {};
     uint8_t abyHomeTown[2] = {};
     uint8_t byEmblemA = 0, byEmblemB = 0;
     uint8_t byRole = 0, byRank = 0;

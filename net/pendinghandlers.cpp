@@ -15,26 +15,10 @@
     X(Receive_TS_PermitCommonItemBuyMsg) \
     X(Receive_TS_PermitItemSellMsg) \
     X(Receive_TS_LifeItemPermitFromFieldToInven) \
-    X(Receive_TS_DamageRange1) \
-    X(Receive_TS_DamageRange2) \
-    X(Receive_TS_DamageRange3) \
-    X(Receive_TS_DamageRange4) \
-    X(Receive_TS_DefenceRating) \
-    X(Receive_TS_EvasionRating) \
-    X(Receive_TS_Resistance1) \
-    X(Receive_TS_Resistance2) \
-    X(Receive_TS_Resistance3) \
-    X(Receive_TS_CharacterDeath) \
     X(Receive_TS_PermitConsumeItemUse) \
-    X(Receive_TS_ExpGain) \
-    X(Receive_TS_LevelUp) \
-    X(Receive_TS_PermitLogout) \
-    X(Receive_TS_DamageToSelf) \
-    X(Receive_TS_MissToSelf) \
     X(Receive_TS_PermitItemChange) \
     X(Receive_TS_SystemMessage) \
     X(Receive_TS_LandItemTarget) \
-    X(Receive_TS_ClearEquipSlot) \
     X(Receive_TS_PermitSpecialItemUse) \
     X(Receive_TS_TradeRequest) \
     X(Receive_TS_TradeAccept) \
@@ -47,14 +31,9 @@
     X(Receive_TS_TradeComplete) \
     X(Receive_TS_TradeGoldRegister) \
     X(Receive_TS_PermitTradeGoldRegister) \
-    X(Receive_TS_CharacterGauges) \
     X(Receive_TS_TradeCancel) \
     X(Receive_TS_MemberHp) \
     X(Receive_TS_PartyKick) \
-    X(Receive_TS_CharacterHp) \
-    X(Receive_TS_SkillExp) \
-    X(Receive_TS_SkillLevelUp) \
-    X(Receive_TS_StatusFlags) \
     X(Receive_TS_ItemDenyFromFieldToInven) \
     X(Receive_TS_PermitMoveFromBankToBank) \
     X(Receive_TS_PermitMoveFromInvenToBank) \
@@ -63,7 +42,6 @@
     X(Receive_TS_RefuseItemGain) \
     X(Receive_TS_PermitBufferMove) \
     X(Receive_TS_TradeFailInvenFull) \
-    X(Receive_TS_StatusNotice) \
     X(Receive_TS_InvalidObjectMsg) \
     X(Receive_TS_WeaponUpgradeResult) \
     X(Receive_TS_TradeItemRegisteredEx) \
@@ -79,9 +57,6 @@
     X(Receive_TS_ChatRoomSay) \
     X(Receive_TS_ChatRoomMemberLeave) \
     X(Receive_TS_ChatRoomMemberEnter) \
-    X(Receive_TS_UserSelfInfectionMsg) \
-    X(Receive_TS_CombatStats) \
-    X(Receive_TS_UserSelfRecoveryInfectionMsg) \
     X(Receive_TS_Provocation) \
     X(Receive_TS_UserMobCreated) \
     X(Receive_TS_UserMobBountyRaised) \
@@ -91,7 +66,6 @@
     X(Receive_TS_UserMobJournalEntry) \
     X(Receive_TS_UserKillBonus) \
     X(Receive_TS_UserMobEffect) \
-    X(Receive_TS_HitRating) \
     X(Receive_TS_TradeRoomMemberLeave) \
     X(Receive_TS_PermitCreateTradeRoom) \
     X(Receive_TS_PermitJoinTradeRoom) \
@@ -105,8 +79,6 @@
     X(Receive_TS_TradeRoomDeleteItem) \
     X(Receive_TS_TradeRoomAway) \
     X(Receive_TS_ItemError) \
-    X(Receive_TS_CharacterData) \
-    X(Receive_TS_WorldTime) \
     X(Receive_TS_PartyJoin) \
     X(Receive_TS_PartyInviteFail) \
     X(Receive_TS_PartyInvite) \
@@ -115,7 +87,6 @@
     X(Receive_TS_PartyDisband) \
     X(Receive_TS_PartyChat) \
     X(Receive_TS_BankItemList) \
-    X(Receive_TS_StatReallocation) \
     X(Receive_TS_GuildDissolve) \
     X(Receive_TS_TempGuildCreated) \
     X(Receive_TS_GuildJoinRequest) \
