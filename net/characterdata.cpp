@@ -52,17 +52,6 @@ void ReadDamageRanges(CPayloadReader& r, size_t nAt, OwnCharacterValues& v)
     }
 }
 
-void ReadGuildBlock(CPayloadReader& r, size_t nAt, GuildBlock& g)
-{
-    r.NameAt(nAt, g.szName, ODT_GUILD_NAME_SIZE);
-    g.abyHomeTown[0] = r.U8At(nAt + 21);
-    g.abyHomeTown[1] = r.U8At(nAt + 22);
-    g.byEmblemA = r.U8At(nAt + 23);
-    g.byEmblemB = r.U8At(nAt + 24);
-    g.byRole = r.U8At(nAt + 25);
-    g.byRank = r.U8At(nAt + 26);
-}
-
 // The item list of the character data: equipment, inventory cells and skills, each checked
 // against what it indexes.
 void ReadOwnItems(const BYTE* pPayload, int nLength)
@@ -230,7 +219,7 @@ void Receive_TS_CharacterData(const BYTE* pPayload, int nLength)
     for (int i = 0; i < 3; ++i) v.abyKept66[i] = r.U8At(size_t(66 + i));
     v.dwGold = r.U32At(69);
     v.sKept74 = r.I16At(74);
-    ReadGuildBlock(r, 76, v.Guild);
+    v.Guild = ReadGuildBlock(r, 76);
     ComputeGaugeMaxima(nClass, v);
     if (nLength > CHARACTER_DATA_SIZE) ReadOwnItems(pPayload, nLength);
     World().EnterWorld();

@@ -54,18 +54,7 @@ struct HandlerEntry {
 constexpr int kDirX[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 constexpr int kDirY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
-GuildBlock ReadGuild(Sub& s, size_t n)
-{
-    GuildBlock g;
-    s.r.NameAt(s.nAt + n, g.szName, ODT_GUILD_NAME_SIZE);
-    g.abyHomeTown[0] = s.U8(n + 21);
-    g.abyHomeTown[1] = s.U8(n + 22);
-    g.byEmblemA = s.U8(n + 23);
-    g.byEmblemB = s.U8(n + 24);
-    g.byRole = s.U8(n + 25);
-    g.byRank = s.U8(n + 26);
-    return g;
-}
+GuildBlock ReadGuild(Sub& s, size_t n) { return ReadGuildBlock(s.r, s.nAt + n); }
 
 void Equip(Sub& s, uint32_t id, uint16_t wCode, uint32_t dwFlags, int nSlot, int bEquip)
 {
@@ -672,6 +661,19 @@ const HandlerEntry* FindHandler(uint8_t byType)
 }
 
 }  // namespace
+
+GuildBlock ReadGuildBlock(CPayloadReader& r, size_t nAt)
+{
+    GuildBlock g;
+    r.NameAt(nAt, g.szName, ODT_GUILD_NAME_SIZE);
+    g.abyHomeTown[0] = r.U8At(nAt + 21);
+    g.abyHomeTown[1] = r.U8At(nAt + 22);
+    g.byEmblemA = r.U8At(nAt + 23);
+    g.byEmblemB = r.U8At(nAt + 24);
+    g.byRole = r.U8At(nAt + 25);
+    g.byRank = r.U8At(nAt + 26);
+    return g;
+}
 
 IObjectUpdateWorld* GetObjectUpdateWorld() { return s_pWorld; }
 void SetObjectUpdateWorld(IObjectUpdateWorld* pWorld) { s_pWorld = pWorld ? pWorld : &s_NoWorld; }

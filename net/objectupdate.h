@@ -208,6 +208,9 @@ IObjectUpdateWorld* GetObjectUpdateWorld();
 // Installs the world the bundle acts on (null restores the one that does nothing).
 void SetObjectUpdateWorld(IObjectUpdateWorld* pWorld);
 
+// The 27-byte guild block at nAt (also in the own character's data).
+GuildBlock ReadGuildBlock(CPayloadReader& r, size_t nAt);
+
 // One sub-message at nOffset of the payload; returns the offset of the next, 0 to end the walk.
 int HandleObjectUpdate(CPayloadReader& r, int nOffset, IObjectUpdateWorld& world);
 // Group g of a step word: bits 3g .. 3g+2 (group 10 has only bits 30-31), added to the tile.
