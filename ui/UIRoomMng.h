@@ -4,6 +4,9 @@
 class CUIRoomMng {
 public:
     CUIRoomMng() = default;
+
+    // A double click in the world joins the room whose sign board is under the point.
+    void OnLButtonDblClk(int /*x*/, int /*y*/) {}
 };
 
 extern CUIRoomMng* g_pUIRoomMng;

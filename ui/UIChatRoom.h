@@ -1,0 +1,7 @@
+#pragma once
+// The windows of a joined chat room and shop room; logs and grids come with the rooms' own work.
+
+#include "ui/UIGameWnd.h"
+
+class CUIChatRoom : public CUIGameWnd {};
+class CUIShopRoom : public CUIGameWnd {};

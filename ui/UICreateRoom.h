@@ -1,0 +1,6 @@
+#pragma once
+// The window that opens a chat or trade room; its pages come with the rooms' own work.
+
+#include "ui/UIGameWnd.h"
+
+class CUICreateRoom : public CUIGameWnd {};

@@ -1,0 +1,3 @@
+#include "ui/UIParty.h"
+
+int g_nRequestedPartyTab = -1;

@@ -1,0 +1,9 @@
+#pragma once
+// The skill and magic book; its pages come with the window's own work.
+
+#include "ui/UIGameWnd.h"
+
+class CUISkillMagic : public CUIGameWnd {
+public:
+    CUISkillMagic() : CUIGameWnd("SKILLMAGIC") {}
+};
