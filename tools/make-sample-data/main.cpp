@@ -16,6 +16,7 @@
 #include "tools/writers/model_writers.h"
 #include "tools/writers/nfc_writer.h"
 #include "tools/writers/scn_writer.h"
+#include "tools/writers/skin_writer.h"
 #include "tools/writers/sound_tbl.h"
 
 #include <cstdio>
@@ -63,6 +64,7 @@ constexpr SAMPLEPART kParts[] = {
     {"weather effect meshes and pictures", WriteWeatherEffectSample},
     {"NPC tables", WriteSampleNpcTables},
     {"loading screen pictures", WriteLoadingScreenSample},
+    {"window skins", skinfile::WriteSampleSkins},
 };
 
 }  // namespace

@@ -7,19 +7,26 @@
 
 namespace skinfile {
 
-Shape Quad(int x, int y, int w, int h, uint8_t texture, float u0, float v0, float u1, float v1, bool bBottomFirst)
+Shape Quad(int x, int y, int w, int h, uint8_t texture, float u0, float v0, float u1, float v1, Corners order)
 {
     const float l = float(x), r = float(x + w), t = -float(y), b = -float(y + h);
     const Vertex tl{l, t, 0, 0, 0, -1, u0, v0}, tr{r, t, 0, 0, 0, -1, u1, v0};
     const Vertex br{r, b, 0, 0, 0, -1, u1, v1}, bl{l, b, 0, 0, 0, -1, u0, v1};
     Shape s;
     s.texture = texture;
-    if (bBottomFirst) {
-        s.vertices = {bl, br, tr, tl};
-        s.indices = {0, 3, 1, 1, 3, 2};
-    } else {
+    switch (order) {
+    case Corners::Clockwise:
         s.vertices = {tl, tr, br, bl};
         s.indices = {0, 1, 3, 1, 2, 3};
+        break;
+    case Corners::BottomFirst:
+        s.vertices = {bl, br, tr, tl};
+        s.indices = {0, 3, 1, 1, 3, 2};
+        break;
+    case Corners::RowOrder:
+        s.vertices = {tl, tr, bl, br};
+        s.indices = {0, 1, 2, 1, 3, 2};
+        break;
     }
     return s;
 }
@@ -82,6 +89,155 @@ bool WriteInf(const std::string& path, const Skin& skin)
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
+}
+
+// ---- the sample skins ------------------------------------------------------------------------
+
+uint16_t SampleButtonColour(int nShape, int nFrame)
+{
+    const int n = 6 + nShape % 20;
+    switch (nFrame) {
+    case 0: return Rgb555(6, n, 28);
+    case 1: return Rgb555(6, 28, n);
+    default: return Rgb555(28, n, 6);
+    }
+}
+
+void SampleButtonSize(int nShape, int* pnWidth, int* pnHeight)
+{
+    struct Size {
+        int first, last, w, h;
+    };
+    static const Size kSizes[] = {
+        {0, 0, 108, 35}, {1, 1, 15, 14},  {5, 7, 41, 36},   {8, 8, 50, 36},   {17, 17, 14, 13},
+        {33, 33, 14, 13}, {35, 35, 14, 13}, {38, 38, 14, 13}, {19, 19, 40, 39}, {22, 24, 40, 39},
+        {28, 29, 9, 11},  {32, 32, 40, 39}, {44, 46, 20, 15}, {65, 65, 16, 15}, {67, 67, 9, 16},
+        {78, 95, 39, 39},
+    };
+    *pnWidth = 20;
+    *pnHeight = 20;
+    for (const Size& s : kSizes)
+        if (nShape >= s.first && nShape <= s.last) *pnWidth = s.w, *pnHeight = s.h;
+}
+
+Skin SampleButtonSkin()
+{
+    Skin skin;
+    for (int i = 0; i < SAMPLE_BUTTON_SHAPES; ++i) {
+        int w = 0, h = 0;
+        SampleButtonSize(i, &w, &h);
+        const bool bStacked = i == 0;
+        Texture t;
+        t.picture = FramePicture(w, h, {SampleButtonColour(i, 0), SampleButtonColour(i, 1), SampleButtonColour(i, 2)},
+                                 bStacked);
+        skin.textures.push_back(std::move(t));
+        const float u1 = bStacked ? 1.0f : 1.0f / 3.0f, v1 = bStacked ? 1.0f / 3.0f : 1.0f;
+        skin.shapes.push_back(
+            Quad(0, 0, w, h, uint8_t(i), 0, 0, u1, v1, i == 67 ? Corners::BottomFirst : Corners::Clockwise));
+    }
+    return skin;
+}
+
+namespace {
+
+constexpr int TITLE_BAR_HEIGHT = 20;
+
+Texture FlatTexture(uint16_t colour, uint8_t translucent)
+{
+    Texture t;
+    t.picture = FlatPicture(8, 8, colour);
+    t.translucent = translucent;
+    return t;
+}
+
+// Title bar and body; the body's texture is the translucent one.
+Skin TitledSkin(int w, int h)
+{
+    Skin s;
+    s.textures = {FlatTexture(Rgb555(4, 8, 18), 0), FlatTexture(Rgb555(3, 4, 8), 1)};
+    s.shapes = {Quad(0, 0, w, TITLE_BAR_HEIGHT, 0), Quad(0, TITLE_BAR_HEIGHT, w, h - TITLE_BAR_HEIGHT, 1)};
+    return s;
+}
+
+// A row of buttons after a background: shape i + 1 a w x h button at (x0 + step i, 0) with its
+// three frames side by side.
+Skin ButtonRowSkin(int w, int h, int nButtons, int x0, int step)
+{
+    Skin s;
+    s.textures = {FlatTexture(Rgb555(4, 6, 12), 1)};
+    s.shapes = {Quad(0, 0, w, h, 0)};
+    for (int i = 0; i < nButtons; ++i) {
+        Texture t;
+        t.picture = FramePicture(34, 34, {SampleButtonColour(i, 0), SampleButtonColour(i, 1), SampleButtonColour(i, 2)},
+                                 false);
+        s.textures.push_back(std::move(t));
+        s.shapes.push_back(Quad(x0 + step * i, 0, 34, 34, uint8_t(i + 1), 0, 0, 1.0f / 3.0f, 1.0f));
+    }
+    return s;
+}
+
+// Eight slots and the page switch at (290, 0).
+Skin QuickSkin()
+{
+    Skin s = ButtonRowSkin(308, 34, 9, 2, 36);
+    s.shapes[9] = Quad(290, 0, 18, 34, 9, 0, 0, 18.0f / 102.0f, 1.0f);
+    return s;
+}
+
+// The chat window's pieces: corners and bars around the log area (shape 4).
+Skin ChatSkin()
+{
+    constexpr int W = 540, H = 274, EDGE = 6, TOP = 20, BOTTOM = 20;
+    Skin s;
+    s.textures = {FlatTexture(Rgb555(4, 8, 18), 0), FlatTexture(Rgb555(2, 2, 4), 1)};
+    s.shapes = {
+        Quad(0, 0, 20, TOP, 0),
+        Quad(20, 0, W - 40, TOP, 0),
+        Quad(W - 20, 0, 20, TOP, 0),
+        Quad(0, TOP, EDGE, H - TOP - BOTTOM, 0),
+        Quad(EDGE, TOP, W - 2 * EDGE, H - TOP - BOTTOM, 1, 0, 0, 1, 1, Corners::RowOrder),
+        Quad(W - EDGE, TOP, EDGE, H - TOP - BOTTOM, 0),
+        Quad(0, H - BOTTOM, W, BOTTOM, 0),
+    };
+    return s;
+}
+
+struct WindowSkin {
+    const char* name;
+    int w, h;
+};
+
+// The member windows' skins; the windows' own work refines them.
+const WindowSkin kWindowSkins[] = {
+    {"commdlg.inf", 250, 120},       {"inputdlg.inf", 172, 120},      {"shopinputdlg.inf", 172, 120},
+    {"status.inf", 320, 380},        {"inventory.inf", 440, 400},     {"skillmagic1.inf", 350, 645},
+    {"skillmagic2.inf", 350, 645},   {"skillmagic3.inf", 350, 645},   {"skillmagic4.inf", 350, 645},
+    {"map.inf", 192, 240},           {"tradesel.inf", 300, 260},      {"tradeitm.inf", 340, 420},
+    {"system.inf", 200, 260},        {"trade.inf", 420, 400},         {"party.inf", 240, 340},
+    {"companion.inf", 240, 340},     {"buddy.inf", 240, 340},         {"making.inf", 300, 360},
+    {"upgrade.inf", 300, 360},       {"exptoitem.inf", 300, 260},     {"journal_mob.inf", 400, 420},
+    {"usermob.inf", 200, 100},       {"createchatroom.inf", 300, 200}, {"chatroom.inf", 400, 256},
+    {"shoproom.inf", 400, 300},      {"bank.inf", 440, 400},          {"resurrection.inf", 260, 140},
+    {"chatmacro.inf", 360, 300},     {"guild_create.inf", 320, 300},  {"guild_role.inf", 260, 200},
+    {"guild_exp.inf", 260, 200},     {"guild_gold.inf", 260, 200},    {"guild_rankup.inf", 260, 200},
+};
+
+}  // namespace
+
+Skin SampleWindowSkin(int nWidth, int nHeight)
+{
+    return TitledSkin(nWidth, nHeight);
+}
+
+bool WriteSampleSkins(const std::string& dir)
+{
+    const std::string ui = dir + "/UI/";
+    std::error_code ec;
+    std::filesystem::create_directories(ui, ec);
+    bool bOk = WriteInf(ui + "btn.inf", SampleButtonSkin()) && WriteInf(ui + "panel.inf", ButtonRowSkin(324, 34, 9, 18, 34)) &&
+               WriteInf(ui + "quick.inf", QuickSkin()) && WriteInf(ui + "chat.inf", ChatSkin());
+    for (const WindowSkin& w : kWindowSkins) bOk = bOk && WriteInf(ui + w.name, TitledSkin(w.w, w.h));
+    return bOk && WriteDatImage(ui + "ct_bg.dat", FlatPicture(256, 256, Rgb555(2, 2, 4)));
 }
 
 }  // namespace skinfile

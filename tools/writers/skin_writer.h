@@ -34,12 +34,17 @@ struct Skin {
     std::vector<Shape> shapes;
 };
 
-// A w x h quad whose top-left is (x, y) in screen orientation (y down), vertices top-left,
-// top-right, bottom-right, bottom-left, texture coordinates (u0, v0)-(u1, v1). With bBottomFirst
-// the two bottom corners come first (bottom-left, bottom-right, top-right, top-left), the layout
-// a scroll-bar thumb stretches.
+// The corner order of a quad's four vertices.
+enum class Corners {
+    Clockwise,    // top-left, top-right, bottom-right, bottom-left
+    BottomFirst,  // bottom-left, bottom-right, top-right, top-left: what a scroll-bar thumb stretches
+    RowOrder,     // top-left, top-right, bottom-left, bottom-right: the fourth is the far corner
+};
+
+// A w x h quad whose top-left is (x, y) in screen orientation (y down), texture coordinates
+// (u0, v0)-(u1, v1), its two triangles facing the viewer.
 Shape Quad(int x, int y, int w, int h, uint8_t texture, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1,
-           bool bBottomFirst = false);
+           Corners order = Corners::Clockwise);
 // A picture of one colour (never the key 0).
 DatPicture FlatPicture(int w, int h, uint16_t color);
 // Frames side by side (or stacked), frame i in colours[i].
@@ -47,5 +52,22 @@ DatPicture FramePicture(int frameW, int frameH, const std::vector<uint16_t>& col
 
 std::vector<uint8_t> BuildInf(const Skin& skin);
 bool WriteInf(const std::string& path, const Skin& skin);
+
+// The frame colours of shape i of the sample "btn.inf": frame 0 (normal) is mostly blue, 1
+// (hovered) mostly green, 2 (pressed) mostly red.
+uint16_t SampleButtonColour(int nShape, int nFrame);
+constexpr int SAMPLE_BUTTON_SHAPES = 96;
+// The size of shape i of the sample "btn.inf".
+void SampleButtonSize(int nShape, int* pnWidth, int* pnHeight);
+// The sample "btn.inf": every shape a quad at the origin with a texture of its own holding its
+// three frames side by side (shape 0, the close button, stacked).
+Skin SampleButtonSkin();
+
+// A window skin: a title bar (the first shape, which becomes the hit rectangle) and a translucent
+// body below it.
+Skin SampleWindowSkin(int nWidth, int nHeight);
+
+// Writes "btn.inf", one skin per member window and "ct_bg.dat" into dir/UI (made when missing).
+bool WriteSampleSkins(const std::string& dir);
 
 }  // namespace skinfile
