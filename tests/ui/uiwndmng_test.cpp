@@ -8,12 +8,14 @@
 #include "platform/window.h"
 #include "platform/winmsg.h"
 #include "shell/config/messagetable.h"
+#include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/HeldItem.h"
 #include "ui/UIWndMng.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -357,6 +359,66 @@ TEST_F(UIRootTest, PartyTabSwitchOnReleaseTakesOnlyTheThreeTabs)
         EXPECT_EQ(m_Root.m_nPartyTab, c.nTab) << c.nRequest;
         for (CUIWnd* pTab : Wnds{&m_Root.m_Party, &m_Root.m_Friend, &m_Root.m_Companion})
             EXPECT_EQ(pTab->IsVisible(), pTab == c.pShown) << c.nRequest;
+    }
+}
+
+// A window that records its drawing calls.
+class CDrawRecordingWnd : public CUIWnd {
+public:
+    explicit CDrawRecordingWnd(std::string name) : m_name(std::move(name)) {}
+    void Render() override { s_calls.push_back(m_name + ".render"); }
+    void PostRender() override { s_calls.push_back(m_name + ".post"); }
+    void RenderHidden() override { s_calls.push_back(m_name + ".hidden"); }
+    void RenderTooltip() override { s_calls.push_back(m_name + ".tooltip"); }
+
+    static inline std::vector<std::string> s_calls;
+
+private:
+    std::string m_name;
+};
+
+TEST_F(UIRootTest, RenderDrawsTreesInOrderWithTheHoveredChildsTooltip)
+{
+    CDrawRecordingWnd a("a"), a1("a1"), a2("a2"), a21("a21"), hidden("h"), b("b"), b1("b1");
+    Place(a, nullptr, 0, 0, 300, 300, UIS_VISIBLE);
+    Place(a1, &a, 0, 0, 50, 50, UIS_VISIBLE | UIS_TOOLTIP);
+    Place(a2, &a, 100, 0, 50, 50, UIS_VISIBLE | UIS_TOOLTIP);
+    Place(a21, &a2, 0, 0, 10, 10, UIS_VISIBLE);
+    Place(hidden, nullptr, 0, 0, 10, 10, 0);
+    Place(b, nullptr, 500, 0, 100, 100, UIS_VISIBLE);
+    Place(b1, &b, 0, 0, 10, 10, 0);  // hidden child: not drawn
+
+    m_Root.OnMouseMove(120, 40);  // over a2, outside a21
+    ASSERT_EQ(m_Root.m_pHovered, &a2);
+    CDrawRecordingWnd::s_calls.clear();
+    m_Root.Render();
+    const std::vector<std::string> expected = {"a.render",  "a1.render", "a1.post",  "a2.render", "a21.render",
+                                               "a21.post",  "a2.post",   "a.post",   "a2.tooltip", "h.hidden",
+                                               "b.render",  "b.post"};
+    EXPECT_EQ(CDrawRecordingWnd::s_calls, expected);
+
+    // No tooltip without the style; the held item is drawn by the inventory only for its sources.
+    a2.m_dwStyle &= ~DWORD(UIS_TOOLTIP);
+    CDrawRecordingWnd::s_calls.clear();
+    m_Root.Render();
+    EXPECT_EQ(std::count(CDrawRecordingWnd::s_calls.begin(), CDrawRecordingWnd::s_calls.end(), "a2.tooltip"), 0);
+    struct Case {
+        int bHolding;
+        int nSource;
+        bool bShopConfirm;
+        int nDrawn;
+    } cases[] = {
+        {0, HELD_INVENTORY, false, 0}, {1, HELD_INVENTORY, false, 1}, {1, HELD_EQUIPMENT, false, 1},
+        {1, HELD_BANK, false, 1},      {1, HELD_NONE, false, 0},      {1, 7, false, 0},
+        {1, HELD_INVENTORY, true, 0},
+    };
+    for (const Case& c : cases) {
+        g_HeldItem.m_bHolding = c.bHolding;
+        g_HeldItem.m_nSourceKind = c.nSource;
+        m_Root.m_NpcShop.m_ConfirmDlg.Show(c.bShopConfirm);
+        const int nBefore = m_Root.m_Inventory.m_nHeldItemRenders;
+        m_Root.Render();
+        EXPECT_EQ(m_Root.m_Inventory.m_nHeldItemRenders - nBefore, c.nDrawn) << c.nSource;
     }
 }
 
@@ -747,6 +809,35 @@ TEST_F(UIRootInitTest, DestructionWritesEverySectionAndThePartyWindowLast)
     EXPECT_EQ(m_Root.m_Companion.m_rcAbsolute.left, 100);
     EXPECT_EQ(m_Root.m_Status.m_rcAbsolute.left, 7);
     EXPECT_EQ(m_Root.m_MainPanel.m_aButtons[PANEL_STATUS].m_nPressed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A root destroyed while one of its hidden edit windows has the keyboard gives it back to the main
+// window and lets go of the input context.
+TEST(UIRootLifetimeTest, DestructionHandsTheKeyboardBackToTheMainWindow)
+{
+    CTempDir dir(true);
+    GraphicsFixture gfx;
+    ASSERT_TRUE(gfx.Open(EPixelFormat::R5G6B5));
+    const HWND hMain = GetUIMainWindow();
+    ASSERT_EQ(hMain, g_pGraphics->m_hWnd);
+    const HWND hEdit = CreateWindowEx(0, "QuelmarGfxTest", "", WS_CHILD, -800, -800, 100, 20, hMain, 0, nullptr);
+    ASSERT_NE(hEdit, nullptr);
+
+    for (HWND hFocus : {hEdit, hMain}) {
+        auto pRoot = std::make_unique<CUIWndMng>();
+        g_pUIWndMng = pRoot.get();
+        pRoot->GetImeContext();
+        EXPECT_EQ(pRoot->m_hImc, ImmGetContext(hMain));
+        SetFocus(hFocus);
+        pRoot.reset();
+        g_pUIWndMng = nullptr;
+        EXPECT_EQ(GetFocus(), hMain);
+    }
+    gfx.Close();
 }
 
 }  // namespace
