@@ -12,6 +12,7 @@
 #include "ui/HeldItem.h"
 #include "ui/UINameTables.h"
 #include "ui/UIRoomMng.h"
+#include "net/characterdata.h"
 #include "world/objects/MyPlayer.h"
 
 #include <algorithm>
@@ -101,21 +102,29 @@ void SetUIPress(BYTE byPress)
     if (g_pMouse) g_pMouse->m_byUIPress = byPress;
 }
 
-// What the root reads of the own player. The character's name, guild, spare stat points and
-// current skill come with the player's own work; until then the layout file is the server's.
-const char* OwnPlayerName()
+// What the root reads of the own player.
+void CopyOwnPlayerName(char (&szName)[sizeof(CGameObject::m_szName) + 1])
 {
-    return "";
+    szName[0] = 0;
+    if (!g_pMyPlayer) return;
+    const size_t nLength = strnlen(g_pMyPlayer->m_szName, sizeof(g_pMyPlayer->m_szName));
+    std::memcpy(szName, g_pMyPlayer->m_szName, nLength);
+    szName[nLength] = 0;
 }
 bool OwnPlayerHasGuild()
 {
-    return false;
+    return g_pMyPlayer && g_pMyPlayer->m_szGuildName[0];
 }
 bool OwnPlayerHasStatPoints()
 {
-    return false;
+    IOwnCharacterWorld* pWorld = GetOwnCharacterWorld();
+    const OwnCharacterValues* pValues = pWorld ? pWorld->Values() : nullptr;
+    return pValues && pValues->sBonus > 0;
 }
-void ClearOwnPlayerSkill() {}
+void ClearOwnPlayerSkill()
+{
+    if (g_pMyPlayer) g_pMyPlayer->m_bSkillId = 0xFF;
+}
 
 bool IsMainWindowFocused()
 {
@@ -154,7 +163,9 @@ CUIWndMng::~CUIWndMng()
 
 int CUIWndMng::Init()
 {
-    MakeLayoutFileName(m_szLayoutPath, OwnPlayerName(), GetSelectedServerName());
+    char szName[sizeof(CGameObject::m_szName) + 1];
+    CopyOwnPlayerName(szName);
+    MakeLayoutFileName(m_szLayoutPath, szName, GetSelectedServerName());
     for (int i = 0; i < UI_FONT_DESCRIPTION_COUNT; ++i) CreateUIFont(i, UI_FONT_DESCRIPTIONS[i]);
 
     const char* pszMacroTitle = "\xC3\xA4\xC6\xC3 \xB4\xDC\xC3\xE0\xC5\xB0 \xBC\xB3\xC1\xA4";  // 채팅 단축키 설정

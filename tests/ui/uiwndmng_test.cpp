@@ -1,6 +1,7 @@
 // The UI root: hit tests, capture, drags and glue, z-order, modal state, keys and the world's
 // windows built from their table.
 
+#include "net/characterdata.h"
 #include "platform/cp949.h"
 #include "platform/inject.h"
 #include "platform/profile.h"
@@ -12,6 +13,7 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/HeldItem.h"
 #include "ui/UIWndMng.h"
+#include "world/objects/MyPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -778,6 +780,49 @@ TEST_F(UIRootInitTest, RestoredWindowsPressTheirPanelButtonsAndHiddenRowsStayHid
     const int expected[MAIN_PANEL_BUTTON_COUNT] = {1, 0, 0, 0, 1, 1, 0, 0, 0};
     for (int i = 0; i < MAIN_PANEL_BUTTON_COUNT; ++i)
         EXPECT_EQ(m_Root.m_MainPanel.m_aButtons[i].m_nPressed, expected[i]) << i;
+}
+
+// The own player's spare stat points, as the protocol keeps them.
+class CStatPointsWorld : public IOwnCharacterWorld {
+public:
+    OwnCharacterValues* Values() override { return &m_values; }
+    OwnCharacterValues m_values;
+};
+
+TEST_F(UIRootInitTest, TheOwnPlayerNamesTheLayoutAndOpensTheGuildAndStatButtons)
+{
+    CStatPointsWorld world;
+    world.m_values.sBonus = 3;
+    IOwnCharacterWorld* pSavedWorld = GetOwnCharacterWorld();
+    SetOwnCharacterWorld(&world);
+    g_pMyPlayer = new CMyPlayer(1, 0, 0, 0, "a/b");
+    m_Root.Init();
+    EXPECT_STREQ(m_Root.m_szLayoutPath, ".\\UI_aXb().ini");
+    EXPECT_EQ(m_Root.m_Status.m_bStatButtonsShown, 1);
+
+    // G opens the guild's current tab only for a member of a guild.
+    m_Root.OnKeyDown('G');
+    EXPECT_EQ(m_Root.m_Guild.IsOpen(), 0);
+    std::snprintf(g_pMyPlayer->m_szGuildName, sizeof(g_pMyPlayer->m_szGuildName), "%s", "Guild");
+    m_Root.m_Guild.m_nTab = 1;
+    m_Root.OnKeyDown('G');
+    EXPECT_EQ(m_Root.m_Guild.IsOpen(), 1);
+    EXPECT_TRUE(m_Root.m_Guild.m_aTabs[1].IsVisible());
+    EXPECT_FALSE(m_Root.m_Guild.m_aTabs[0].IsVisible());
+    EXPECT_EQ(m_Root.m_pFocused, &m_Root.m_Guild.m_aTabs[1]);
+    EXPECT_EQ(m_Root.m_TopLevel.back(), &m_Root.m_Guild.m_aTabs[1]);
+    EXPECT_EQ(m_Root.m_MainPanel.m_aButtons[PANEL_GUILD].m_nPressed, 1);
+    m_Root.OnKeyDown('G');
+    EXPECT_EQ(m_Root.m_Guild.IsOpen(), 0);
+    EXPECT_FALSE(m_Root.m_Guild.m_aTabs[1].IsVisible());
+    EXPECT_EQ(m_Root.m_MainPanel.m_aButtons[PANEL_GUILD].m_nPressed, 0);
+
+    g_pMyPlayer->m_bSkillId = 12;
+    m_Root.CloseAll(1);
+    EXPECT_EQ(g_pMyPlayer->m_bSkillId, 0xFF);
+    delete g_pMyPlayer;
+    g_pMyPlayer = nullptr;
+    SetOwnCharacterWorld(pSavedWorld);
 }
 
 TEST_F(UIRootInitTest, DestructionWritesEverySectionAndThePartyWindowLast)
