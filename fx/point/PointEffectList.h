@@ -7,8 +7,10 @@
 class CPointEffectList {
 public:
     CPointEffectList() = default;
+    virtual ~CPointEffectList() = default;
 
-    int Add(uint16_t /*wType*/, float /*fX*/, float /*fHeight*/, float /*fZ*/, uint16_t /*wP1*/, uint16_t /*wP2*/,
+    // Virtual so that a test can stand in a recording list.
+    virtual int Add(uint16_t /*wType*/, float /*fX*/, float /*fHeight*/, float /*fZ*/, uint16_t /*wP1*/, uint16_t /*wP2*/,
             uint32_t /*dwId1*/, uint32_t /*dwId2*/)
     {
         return 0;

@@ -9,8 +9,10 @@ class CGameObject;
 class CMonsterEffectList {
 public:
     CMonsterEffectList() = default;
+    virtual ~CMonsterEffectList() = default;
 
-    void Add(uint16_t /*wCode*/, CGameObject* /*pCaster*/, uint32_t /*dwCasterId*/, uint32_t /*dwTargetId*/,
+    // Virtual so that a test can stand in a recording list.
+    virtual void Add(uint16_t /*wCode*/, CGameObject* /*pCaster*/, uint32_t /*dwCasterId*/, uint32_t /*dwTargetId*/,
              uint16_t /*wP1*/, uint16_t /*wP2*/, uint16_t /*wP3*/, int /*nP4*/, int /*nP5*/)
     {
     }

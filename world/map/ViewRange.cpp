@@ -1,6 +1,8 @@
 #include "world/map/ViewRange.h"
 
 #include "world/objects/GameObject.h"
+#include "world/objects/Monster.h"
+#include "world/objects/Npc.h"
 #include "world/objects/ObjectManager.h"
 
 #include <algorithm>
@@ -42,19 +44,13 @@ void CViewRange::ProcessRemovals()
     for (const int32_t nId : m_Queue) {
         if (!pManager) break;
         // The first family that knows the id decides; a mark cleared by a new announcement keeps it.
-        using Find = CGameObject* (CObjectManager::*)(int32_t) const;
-        using Remove = int (CObjectManager::*)(int32_t);
-        static const std::pair<Find, Remove> kFamilies[] = {
-            {&CObjectManager::FindPlayer, &CObjectManager::RemovePlayer},
-            {&CObjectManager::FindMonster, &CObjectManager::RemoveMonster},
-            {&CObjectManager::FindNpc, &CObjectManager::RemoveNpc},
+        auto drain = [&](const CGameObject* pObject, auto remove) {
+            if (pObject && pObject->m_bRemoveMark) (pManager->*remove)(nId);
+            return pObject != nullptr;
         };
-        for (const auto& [find, remove] : kFamilies) {
-            const CGameObject* pObject = (pManager->*find)(nId);
-            if (!pObject) continue;
-            if (pObject->m_bRemoveMark) (pManager->*remove)(nId);
-            break;
-        }
+        drain(pManager->FindPlayer(nId), &CObjectManager::RemovePlayer) ||
+            drain(pManager->FindMonster(nId), &CObjectManager::RemoveMonster) ||
+            drain(pManager->FindNpc(nId), &CObjectManager::RemoveNpc);
     }
     m_Queue.clear();
 }

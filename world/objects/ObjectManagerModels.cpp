@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "shell/config/config.h"
 #include "world/objects/GameObject.h"
+#include "world/objects/Npc.h"
 
 #include <cstring>
 
@@ -161,10 +162,7 @@ int CObjectManager::CreateNpc(int32_t nId, int nTileX, int nTileY, int nTableInd
         ModelLog("NPC %d names table entry %d of %d", nId, nTableIndex, int(m_NpcTable.size()));
         return 0;
     }
-    if (CGameObject* pKnown = FindNpc(nId)) {
-        pKnown->m_bRemoveMark = 0;
-        return 0;
-    }
-    Announce(m_Npcs, OT_NPC, nId, nTileX, nTileY, uint8_t(pEntry->wKind), pEntry->szName);
-    return 1;
+    bool bKnown = false;
+    Announce(m_Npcs, nId, bKnown, [&] { return std::make_unique<CNpc>(OT_NPC, uint32_t(nId), nTileX, nTileY, nTableIndex); });
+    return bKnown ? 0 : 1;
 }

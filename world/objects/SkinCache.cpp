@@ -3,6 +3,8 @@
 #include "shell/gfx/Math3D.h"
 #include "world/items/ItemTable.h"
 
+#include <algorithm>
+
 void SkinCache::SelectAnimation(int nAnimation)
 {
     if (!m_Frames.empty() && m_Frames[0].m_wAnimation != uint16_t(nAnimation)) Free();
@@ -53,7 +55,54 @@ template <class Part> void SkinPart(const Part& part, const std::vector<D3DMATRI
     }
 }
 
+// A frame index inside a clip of nCount frames (nCount > 0).
+int WrapFrame(int nFrame, int nCount)
+{
+    nFrame %= nCount;
+    return nFrame < 0 ? nFrame + nCount : nFrame;
+}
+
 }  // namespace
+
+void ActorSkinCache::SelectAnimation(int nKey)
+{
+    if (nKey != m_nKey) Free();
+    m_nKey = nKey;
+}
+
+const ActorSkinFrame* ActorSkinCache::GetFrame(int nKey, int nFrame) const
+{
+    if (nKey != m_nKey || nFrame < 0 || size_t(nFrame) >= m_Frames.size() || !m_Frames[size_t(nFrame)].m_bBuilt) return nullptr;
+    return &m_Frames[size_t(nFrame)];
+}
+
+const ActorSkinFrame& BuildActorSkinFrame(ActorSkinCache& cache, const SkinnedMesh& mesh, const AnimationClip* pClip,
+                                          int nKey, int& nFrame)
+{
+    if (pClip && !pClip->HasFrames()) pClip = nullptr;
+    const int frameCount = pClip ? pClip->m_bFrameCount : 1;
+    nFrame = WrapFrame(nFrame, frameCount);
+    if (cache.m_nKey != nKey || cache.m_Frames.size() != size_t(frameCount)) {
+        cache.Free();
+        cache.m_nKey = nKey;
+        cache.m_Frames.resize(size_t(frameCount));
+    }
+    ActorSkinFrame& frame = cache.m_Frames[size_t(nFrame)];
+    frame.m_bBuilt = 1;
+
+    std::vector<D3DMATRIX> bones(mesh.m_Bones);
+    if (pClip) {
+        const D3DMATRIX* pMatrices = pClip->GetFrame(nFrame);
+        const size_t moved = std::min<size_t>(pClip->m_bBoneCount, bones.size());
+        for (size_t b = 0; b < moved; ++b) MatrixMultiply(&bones[b], &pMatrices[b], &mesh.m_Bones[b]);
+    }
+    frame.m_Parts.resize(mesh.m_Parts.size());
+    for (size_t p = 0; p < mesh.m_Parts.size(); ++p) {
+        frame.m_Parts[p].clear();
+        SkinPart(mesh.m_Parts[p], bones, frame.m_Parts[p]);
+    }
+    return frame;
+}
 
 const SkinFrame& BuildSkinFrame(SkinCache& cache, const CharacterModel& model, SkinRequest& request)
 {
@@ -64,8 +113,7 @@ const SkinFrame& BuildSkinFrame(SkinCache& cache, const CharacterModel& model, S
     }
     // Without any clip the bind pose stands as one frame, so nothing divides by zero.
     const int frameCount = pClip ? pClip->m_bFrameCount : 1;
-    request.nFrame %= frameCount;
-    if (request.nFrame < 0) request.nFrame += frameCount;
+    request.nFrame = WrapFrame(request.nFrame, frameCount);
 
     // A cached array of another animation or length is never indexed by this one.
     if (cache.HasFrames() &&

@@ -43,6 +43,34 @@ public:
     std::vector<SkinFrame> m_Frames;  // one per frame of the cached animation; empty: none yet
 };
 
+// An NPC's or monster's frame: one skinned vertex array per mesh part of its model.
+struct ActorSkinFrame {
+    int32_t m_bBuilt = 0;
+    std::vector<std::vector<SkinVertex>> m_Parts;
+};
+
+// The skinned frames of an NPC's or monster's current clip. The key names the clip: its motion and
+// the model it comes from, so frames of one model are never drawn over another's mesh.
+class ActorSkinCache {
+public:
+    // Keeps the frames when they belong to this key, else drops them.
+    void SelectAnimation(int nKey);
+    // Frames held for another key count as missing.
+    bool IsFrameMissing(int nKey, int nFrame) const { return GetFrame(nKey, nFrame) == nullptr; }
+    // Null for a frame of this key not built yet.
+    const ActorSkinFrame* GetFrame(int nKey, int nFrame) const;
+    void Free() { m_Frames.clear(); }
+
+    int m_nKey = -1;
+    std::vector<ActorSkinFrame> m_Frames;  // one per frame of the keyed clip; empty: none yet
+};
+
+// Skins a frame of a clip (null: the bind pose as one frame) into the cache and returns it. The
+// frame is reduced modulo the clip's frame count and written back. Bone matrix = the clip's frame
+// matrix x the model's bind matrix (players multiply the other way round).
+const ActorSkinFrame& BuildActorSkinFrame(ActorSkinCache& cache, const SkinnedMesh& mesh, const AnimationClip* pClip,
+                                          int nKey, int& nFrame);
+
 // What the skinning reads of a player: its animation and frame (both may be changed: an animation
 // the model lacks becomes 0, the frame is reduced modulo the clip's frame count) and the worn
 // armour of equipment slots 0-5 (null: the slot is empty; a filled slot hides body part slot).

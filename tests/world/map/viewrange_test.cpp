@@ -4,6 +4,8 @@
 
 #include "world/map/ViewRange.h"
 #include "world/objects/GameObject.h"
+#include "world/objects/Monster.h"
+#include "world/objects/Npc.h"
 #include "world/objects/ObjectManager.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "tools/writers/model_writers.h"
 #include "tools/writers/nfc_writer.h"
 #include "world/objects/GameObject.h"
+#include "world/objects/Npc.h"
 #include "world/objects/WorldObject.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,7 @@ std::vector<NfcNpc> TwoNpcs()
 TEST(NpcTable, EntriesAreReadBoundedAndNpcsNeedATableIndex)
 {
     CObjectManager objects;
+    g_pObjectManager = &objects;  // the NPC reads its entry through it
     EXPECT_EQ(objects.CreateNpc(100, 1, 1, 0), 0);  // no table yet
     ASSERT_EQ(objects.ReadNpcTable(BuildNfc(TwoNpcs())), 1);
     const NpcTableEntry* pSmith = objects.GetNpcTableEntry(0);
@@ -164,6 +166,8 @@ TEST(NpcTable, EntriesAreReadBoundedAndNpcsNeedATableIndex)
     EXPECT_EQ(objects.GetNpcTableEntry(1)->wKind, 1);
     EXPECT_EQ(objects.LoadNpcTable("Nowhere"), 0);
     EXPECT_EQ(objects.GetNpcTableEntry(0), nullptr);
+    objects.ClearNpcs();
+    g_pObjectManager = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// A monster on the map: a kind with a grade (normal or one of four elite grades) and a level, the
+// kind's skinned model with its death variants and alternate motion set, cell occupancy (large
+// kinds hold the four orthogonal neighbours too), status effects and the effects of its attacks.
+// The server creates, moves and removes monsters; one that leaves the own player's view window,
+// stands still for 120 s in full screen or has been dead for 3 s queues its own removal.
+//
+// Motions: 0 idle, 1 second idle, 2 walk, 3-6 attacks (5 also the special attack), 7 hit,
+// 8 death, 9 spare.
+
+#include "world/objects/GameObject.h"
+#include "world/objects/SkinCache.h"
+
+#include <cstdint>
+#include <vector>
+
+class MonsterModel;
+struct MonsterInfo;
+
+constexpr int MONSTER_MOTION_IDLE = 0;
+constexpr int MONSTER_MOTION_IDLE2 = 1;
+constexpr int MONSTER_MOTION_WALK = 2;
+constexpr int MONSTER_MOTION_ATTACK_FIRST = 3;
+constexpr int MONSTER_MOTION_SPECIAL = 5;
+constexpr int MONSTER_MOTION_ATTACK_LAST = 6;
+constexpr int MONSTER_MOTION_HIT = 7;
+constexpr int MONSTER_MOTION_DEATH = 8;
+
+constexpr uint16_t GOSTATE_GRADE_MASK = 0xF0;  // 0x10 grade 1 .. 0x80 grade 4
+constexpr uint32_t MONSTER_STATUS_HELD = 0x40000;  // the animation stands still
+constexpr DWORD MONSTER_IDLE_TIMEOUT = 120000;
+constexpr DWORD MONSTER_DEATH_FADE_START = 1000;
+constexpr DWORD MONSTER_DEATH_REMOVAL = 3000;
+constexpr uint16_t DAMAGE_MISS_VALUE = 0xFFFE;
+
+// Monster-effect codes this class starts.
+enum MonsterEffectCode : uint16_t {
+    MEFFECT_ATTACK = 10000,
+    MEFFECT_AURA = 10001,
+    MEFFECT_FORM_AURA = 10015,
+    MEFFECT_GLOW = 30000,
+    MEFFECT_LEVEL_UP = 30001,
+    MEFFECT_APPEAR = 30002,
+};
+
+// One entry of a kind's effect list: its code, where it starts and how many words it spans.
+struct MonsterListEntry {
+    uint16_t wCode;
+    int nIndex;
+    int nLength;
+};
+// The entries of a list in order; an entry whose words would run past the list ends the walk.
+std::vector<MonsterListEntry> SplitMonsterList(const std::vector<uint16_t>& list);
+
+class CMonster : public CGameObject {
+public:
+    CMonster(uint8_t type, uint32_t dwId, int nCellX, int nCellY, uint8_t bKind, int bNoAppearEffect, uint8_t bLevel,
+             int nGrade, uint8_t bForm);
+    ~CMonster() override;
+
+    void Update() override;
+    void Render() override;
+    void RenderShadow() override;
+    void UpdateLighting() override;
+    void DrawLabel() override;
+    void EndAction() override;
+    int BeginMove() override;
+    void SetAction(int nMotion);
+
+    void OnHit();
+    void OnLevelUp();
+    void Die(int nVariant);
+    void SetForm(uint8_t bForm);
+    void SetStatusFlags(uint32_t dwMask);
+    int CanApplyStatus(uint32_t dwMask) const;
+    // Marks (bLift 0) or lifts (1) the neighbour occupancy of a large kind.
+    void MarkLargeCells(int bLift);
+    void BuildSkinFrame();
+    void BuildDeathSkinFrame();
+    void BuildAltSkinFrame();
+
+    int GetGrade() const;
+    bool IsDead() const { return (m_wState & GOSTATE_DEAD) != 0; }
+    // Alpha of the death fade at a time since the death clip ended.
+    static int DeathAlpha(DWORD dwSinceDeath);
+
+    int32_t m_bRemoval = 0;
+    uint8_t m_bVisible = 1;
+    uint32_t m_dwTargetId = 0;
+    uint16_t m_wDamage = 0;
+    uint32_t m_dwDeathTime = 0;
+    uint8_t m_bLargeMarked = 0;
+    int32_t m_nMarkedX = 0, m_nMarkedY = 0;
+    ActorSkinCache m_SkinCache;
+    int8_t m_cDeathVariant = -1;
+    uint32_t m_dwLastMoved = 0;
+    uint8_t m_bLevel = 0;
+    uint8_t m_bForm = 0;
+    uint8_t m_bAltSet = 0;
+    uint32_t m_dwStatus = 0;
+    MonsterModel* m_pModel = nullptr;  // the kind's model, held while the monster lives
+
+private:
+    // Where the current motion's frames come from.
+    enum class ClipSource { Regular, Death, Alternate };
+    struct ClipChoice {
+        const SkinnedMesh* pMesh;
+        const AnimationClip* pClip;
+        ClipSource source;
+        int nKey;  // the skin cache's key of these frames
+    };
+    ClipChoice ChooseClip();
+    void BuildFrom(const ClipChoice& choice);
+    const MonsterInfo* Info() const;
+    bool IsLarge() const;
+    void GradeScale(float* pScale) const;
+    void QueueRemoval();
+    void AddEffect(uint16_t wCode, uint32_t dwTarget, uint16_t wP1, uint16_t wP2, uint16_t wP3, int nP4 = 0, int nP5 = 0);
+    void StrikeTarget(CGameObject& target);
+    void UpdateIdleMotion();
+};
