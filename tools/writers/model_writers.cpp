@@ -244,6 +244,35 @@ Cha SampleFigure(uint16_t colour, float height)
     return cha;
 }
 
+// Monster motions on the figure's bones: 0 idle, 2 walk, 3 and 5 attacks (the arms strike), 7 hit
+// (a nod back), 8 death (a topple of the whole body, its sound on the second frame).
+std::vector<Clip> MonsterClips(const Clip& idle)
+{
+    auto clip = [&](uint8_t slot, uint32_t duration, std::vector<std::vector<Matrix>> frames) {
+        Clip c = idle;
+        c.slot = slot;
+        c.duration = duration;
+        c.frames = std::move(frames);
+        return c;
+    };
+    auto arms = [](float a) {
+        std::vector<Matrix> f(6, Identity());
+        f[0] = RotationXThenTranslation(a, 0, 0, 0);
+        f[1] = RotationXThenTranslation(-a, 0, 0, 0);
+        return f;
+    };
+    auto body = [](float a) { return std::vector<Matrix>(6, RotationXThenTranslation(a, 0, 0, 0)); };
+    Clip death = clip(8, 800, {body(0), body(0.4f), body(0.9f), body(1.5f)});
+    death.soundId = 3;
+    death.soundFrame = 1;
+    return {clip(0, 1000, idle.frames),
+            clip(2, 600, {arms(-0.3f), arms(0), arms(0.3f), arms(0)}),
+            clip(3, 800, {arms(0), arms(-0.8f), arms(-1.4f), arms(-0.4f)}),
+            clip(5, 800, {arms(0), arms(0.8f), arms(1.4f), arms(0.4f)}),
+            clip(7, 400, {body(0), body(-0.2f)}),
+            death};
+}
+
 bool WriteInto(const std::filesystem::path& folder, const std::string& name, const Bytes& data)
 {
     return WriteBinaryFile((folder / name).string(), data);
@@ -283,12 +312,12 @@ bool WriteSampleModels(const std::string& dir)
         Mon mon;
         mon.mesh = body.mesh;
         mon.dims = body.dims;
-        mon.clips = body.clips;
+        mon.clips = MonsterClips(body.clips[0]);
         mon.list = {1, 2};
         mon.deathNames = {m.model + "Die"};
         mon.specials = {{0, 1, m.model + "Spe"}};
         ok &= WriteInto(monster, m.model + ".mon", WriteMon(mon));
-        Die die{body.mesh, body.clips[0]};
+        Die die{body.mesh, mon.clips.back()};
         ok &= WriteInto(monster, m.model + "Die.die", WriteDie(die));
         ok &= WriteInto(monster, m.model + "Spe.spe", WriteSpe(Spe{die, {7}, {1, 2, 3, 4}}));
     }
