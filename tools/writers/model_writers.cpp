@@ -296,7 +296,15 @@ bool WriteSampleModels(const std::string& dir)
         ok &= WriteInto(character, c.model + ".cha", WriteCha(SampleFigure(colour, 180)));
         colour = uint16_t(colour + 0x0842);
     }
-    for (const McnNpc& n : kinds.npcs) ok &= WriteInto(npc, n.model + ".npc", WriteCha(SampleFigure(0x5294, 190)));
+    // NPCs idle, walk (slot 1) and wave now and then (slot 2).
+    Cha npcFigure = SampleFigure(0x5294, 190);
+    Clip wave = npcFigure.clips[0];
+    wave.slot = 2;
+    wave.duration = 900;
+    wave.frames = {npcFigure.clips[1].frames[1], npcFigure.clips[1].frames[2], npcFigure.clips[1].frames[1]};
+    wave.frames[1][0] = RotationXThenTranslation(-2.2f, 0, 0, 0);
+    npcFigure.clips.push_back(wave);
+    for (const McnNpc& n : kinds.npcs) ok &= WriteInto(npc, n.model + ".npc", WriteCha(npcFigure));
 
     // Attack animations 2 and 3 hit on their second and third frames for every kind.
     std::array<std::vector<HitRow>, 6> hits;

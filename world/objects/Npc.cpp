@@ -167,7 +167,10 @@ CNpc::~CNpc()
 
 const AnimationClip* CNpc::CurrentClip() const
 {
-    return m_pModel ? m_pModel->GetClip(m_wAnimationId) : nullptr;
+    if (!m_pModel) return nullptr;
+    // A motion the model lacks (often the idle variant) plays the idle clip, so it still ends.
+    const AnimationClip* pClip = m_pModel->GetClip(m_wAnimationId);
+    return pClip ? pClip : m_pModel->GetClip(NPC_MOTION_IDLE);
 }
 
 void CNpc::Update()

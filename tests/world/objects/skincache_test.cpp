@@ -69,6 +69,34 @@ TEST_F(Skinning, BodyVerticesFollowBindTimesClipMatrices)
     EXPECT_EQ(cache.m_Frames.size(), 2u);
 }
 
+// NPCs and monsters multiply the other way round: clip x bind turns bone 1 about its own origin
+// first and moves it by the bind +10 y after: frame 1 gives (x, -z + 10, y).
+TEST_F(Skinning, ActorBonesAreClipTimesBindAndFramesAreKeyedBySource)
+{
+    ActorSkinCache cache;
+    int nFrame = 3;  // wraps to 1
+    const ActorSkinFrame& frame = BuildActorSkinFrame(cache, m_Model, m_Model.GetClip(0), 0, nFrame);
+    EXPECT_EQ(nFrame, 1);
+    ASSERT_EQ(frame.m_Parts.size(), 1u);
+    ExpectVertices(frame.m_Parts[0], {{0, 0, 0, 0, 0, 1}, {1, 10, 0, 0, -1, 0}, {0, 10, 1, 0, 0, 1}}, 1);
+    nFrame = 0;  // a pure move commutes: the same as the player's
+    ExpectVertices(BuildActorSkinFrame(cache, m_Model, m_Model.GetClip(0), 0, nFrame).m_Parts[0],
+                   {{0, 0, 0, 0, 0, 1}, {6, 10, 0, 0, 0, 1}, {5, 11, 0, 0, 1, 0}}, 0);
+    EXPECT_NE(cache.GetFrame(0, 1), nullptr);
+    // Frames of another key (another motion or model) are never handed out for this one.
+    EXPECT_EQ(cache.GetFrame(0x100, 1), nullptr);
+    EXPECT_TRUE(cache.IsFrameMissing(0x100, 0));
+    cache.SelectAnimation(0);
+    EXPECT_FALSE(cache.IsFrameMissing(0, 0));
+    cache.SelectAnimation(2);
+    EXPECT_TRUE(cache.m_Frames.empty());
+    // No clip: the bind pose as one frame.
+    nFrame = 7;
+    ExpectVertices(BuildActorSkinFrame(cache, m_Model, nullptr, 2, nFrame).m_Parts[0],
+                   {{0, 0, 0, 0, 0, 1}, {1, 10, 0, 0, 0, 1}, {0, 11, 0, 0, 1, 0}}, 0);
+    EXPECT_EQ(nFrame, 0);
+}
+
 TEST_F(Skinning, MissingAnimationsAndFramesFallBackSafely)
 {
     SkinCache cache;
