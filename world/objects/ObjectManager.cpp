@@ -115,9 +115,9 @@ CGameObject* CObjectManager::FindObject(int32_t nId) const
 
 template <class F> void CObjectManager::ForEachObject(F&& f) const
 {
-    for (const auto& [id, p] : m_Players) f(*p);
-    for (const auto& [id, p] : m_Monsters) f(*p);
-    for (const auto& [id, p] : m_Npcs) f(*p);
+    ForEach(m_Players, f);
+    ForEach(m_Monsters, f);
+    ForEach(m_Npcs, f);
 }
 
 void CObjectManager::UpdateAll()

@@ -7,7 +7,9 @@
 #include "platform/d3dtypes.h"
 #include "platform/wintypes.h"
 #include "world/objects/CharacterModel.h"
+#include "world/objects/Monster.h"
 #include "world/objects/MonsterModel.h"
+#include "world/objects/Npc.h"
 
 #include <array>
 #include <cstdint>
@@ -15,9 +17,6 @@
 #include <memory>
 #include <vector>
 
-class CGameObject;
-class CMonster;
-class CNpc;
 class IDirectDrawSurface7;
 
 constexpr int SHADOW_INDEX_COUNT = 6;
