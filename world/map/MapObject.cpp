@@ -261,25 +261,31 @@ void CModelMapObject::PickByBox()
     }
 }
 
-void CModelMapObject::DrawLabel() const
+void DrawWorldLabel(float fX, float fHeight, float fZ, const char* pszText, COLORREF crText)
 {
-    if (!g_pCamera || !g_pGraphics || !m_pszModelName[0]) return;
-    float sx = m_matWorld._41, sy = m_matWorld._42 + float(m_nLabelWidth) + 10.0f;
-    if (FAILED(g_pCamera->WorldToScreen(&sx, &sy, m_matWorld._43))) return;
+    if (!g_pCamera || !g_pGraphics || !pszText || !pszText[0]) return;
+    float sx = fX, sy = fHeight;
+    if (FAILED(g_pCamera->WorldToScreen(&sx, &sy, fZ))) return;
     HDC hDC = nullptr;
     if (!g_pGraphics->GetBackBufferDC(&hDC)) return;
     HGDIOBJ hOldFont = nullptr;
     if (g_pItemTable && g_pItemTable->GetLabelFont()) hOldFont = SelectObject(hDC, g_pItemTable->GetLabelFont());
-    SetTextColor(hDC, 0xFFFFFF);
+    SetTextColor(hDC, crText);
     SetBkMode(hDC, TRANSPARENT);
-    const int nLength = int(std::strlen(m_pszModelName));
+    const int nLength = int(std::strlen(pszText));
     SIZE extent{};
-    GetTextExtentPoint32A(hDC, m_pszModelName, nLength, &extent);
+    GetTextExtentPoint32A(hDC, pszText, nLength, &extent);
     const LONG x = LONG(sx), y = LONG(sy);
     RECT rc{x - extent.cx / 2, y - extent.cy - 12 - 2, x + extent.cx / 2, y - 6 - 2};
-    DrawTextA(hDC, m_pszModelName, nLength, &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    DrawTextA(hDC, pszText, nLength, &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     if (hOldFont) SelectObject(hDC, hOldFont);
     g_pGraphics->ReleaseBackBufferDC(&hDC);
+}
+
+void CModelMapObject::DrawLabel() const
+{
+    DrawWorldLabel(m_matWorld._41, m_matWorld._42 + float(m_nLabelWidth) + 10.0f, m_matWorld._43, m_pszModelName,
+                   0xFFFFFF);
 }
 
 // ---- static objects ----

@@ -289,6 +289,10 @@ struct MapSector {
     std::vector<std::vector<MapLightRef>> m_AnimatedLightRefs;
 };
 
+// A name centred above a world point in the item table's label font, as every object label in
+// the world is placed; nothing for an empty text or a point behind the camera.
+void DrawWorldLabel(float fX, float fHeight, float fZ, const char* pszText, COLORREF crText);
+
 class CMapObjectManager {
 public:
     CMapObjectManager();

@@ -106,24 +106,7 @@ void DrawActorSkin(IDirect3DDevice7* pDevice, const SkinnedMesh& mesh, const Act
 
 void DrawActorLabel(const CGameObject& object, const char* pszText, COLORREF crText, float fHeight)
 {
-    if (!g_pCamera || !g_pGraphics || !pszText) return;
-    float sx = object.GetX(), sy = object.GetHeight() + fHeight;
-    if (FAILED(g_pCamera->WorldToScreen(&sx, &sy, object.GetZ()))) return;
-    HDC hDC = nullptr;
-    if (!g_pGraphics->GetBackBufferDC(&hDC)) return;
-    HGDIOBJ hOldFont = nullptr;
-    if (g_pItemTable && g_pItemTable->GetLabelFont()) hOldFont = SelectObject(hDC, g_pItemTable->GetLabelFont());
-    SetTextColor(hDC, crText);
-    SetBkMode(hDC, TRANSPARENT);
-    const int nLength = int(std::strlen(pszText));
-    SIZE extent{};
-    GetTextExtentPoint32A(hDC, pszText, nLength, &extent);
-    const LONG x = LONG(sx), y = LONG(sy);
-    // The map-object label's rectangle.
-    RECT rc{x - extent.cx / 2, y - extent.cy - 12 - 2, x + extent.cx / 2, y - 6 - 2};
-    DrawTextA(hDC, pszText, nLength, &rc, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    if (hOldFont) SelectObject(hDC, hOldFont);
-    g_pGraphics->ReleaseBackBufferDC(&hDC);
+    DrawWorldLabel(object.GetX(), object.GetHeight() + fHeight, object.GetZ(), pszText, crText);
 }
 
 void BeginActorBlend(IDirect3DDevice7* pDevice, DWORD dwSrc, DWORD dwDest, int nAlpha)
