@@ -107,9 +107,16 @@ bool IsPlayerType(uint8_t type)
     return type == OT_OTHER_PLAYER || type == OT_MY_PLAYER;
 }
 
-// The struck player's side of a monster's hit.
-void OnPlayerStruck(CGameObject& /*target*/, uint16_t /*wDamage*/, CMonster& /*monster*/)
+// The struck player's side of a monster's hit: a miss plays the dodge, a hit the flinch, and the
+// own player's tension rises either way. The own player's hit points and free-step mark go with
+// its character data, which it does not hold yet.
+void OnPlayerStruck(CGameObject& target, uint16_t wDamage)
 {
+    CPlayer* pPlayer = dynamic_cast<CPlayer*>(&target);
+    if (!pPlayer) return;
+    if (wDamage == DAMAGE_MISS_VALUE) pPlayer->SetAction(ACTION_SPECIAL, 0);
+    else if (wDamage > 1) pPlayer->OnHit();
+    if (pPlayer->IsOwnPlayer()) static_cast<CMyPlayer*>(pPlayer)->AddTension(1);
 }
 
 }  // namespace
@@ -397,7 +404,7 @@ void CMonster::StrikeTarget(CGameObject& target)
         if (g_pDamageManager)
             g_pDamageManager->Add(target.m_matWorld, pKind ? float(pKind->wLabelHeight) : 0.0f, m_wDamage / 2,
                                   DamageFlags(m_wDamage), 0);
-        OnPlayerStruck(target, m_wDamage, *this);
+        OnPlayerStruck(target, m_wDamage);
     }
     // A random point on the front of the target's box, in its upper part.
     const D3DVECTOR* box = target.m_vWorldBox;

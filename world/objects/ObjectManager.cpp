@@ -108,6 +108,7 @@ int CObjectManager::CreateMonster(int32_t nId, int nTileX, int nTileY, uint8_t b
 CGameObject* CObjectManager::FindObject(int32_t nId) const
 {
     if (const auto it = m_UserMobs.find(nId); it != m_UserMobs.end()) return it->second;
+    if (g_pMyPlayer && g_pMyPlayer->m_dwObjectId == uint32_t(nId)) return g_pMyPlayer;
     if (CGameObject* p = FindPlayer(nId)) return p;
     if (CGameObject* p = FindMonster(nId)) return p;
     return FindNpc(nId);
@@ -128,6 +129,7 @@ void CObjectManager::UpdateAll()
 
 void CObjectManager::UpdateLightingAll()
 {
+    if (g_pMyPlayer) g_pMyPlayer->UpdateLighting();
     ForEachObject([](CGameObject& o) {
         if (!(o.m_wState & GOSTATE_DEAD)) o.UpdateLighting();
     });
@@ -152,6 +154,8 @@ void CObjectManager::RenderShadows()
     D3DMATRIX identity;
     MatrixIdentity(&identity);
     pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &identity);
+    // The own player's shadow whatever its state.
+    if (g_pMyPlayer) g_pMyPlayer->RenderShadow();
     ForEachObject([](CGameObject& o) {
         if (!(o.m_wState & GOSTATE_DEAD)) o.RenderShadow();
     });

@@ -110,6 +110,7 @@ protected:
         g_pViewRange = &m_View;
         m_Me.m_dwObjectId = 999;
         m_Me.SetCell(10, 10);
+        m_Me.SetPosition(CellCenterX(10), CellCenterZ(10), 0);
         g_pMyPlayer = &m_Me;
         g_pMonsterEffectList = &m_MonsterEffects;
         g_pPointEffectList = &m_PointEffects;

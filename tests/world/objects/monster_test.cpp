@@ -126,6 +126,27 @@ TEST_F(MonsterTest, AttackOnAPlayerShowsTheNumberAndTheListEffectsOfItsMotion)
     EXPECT_EQ(m_PointEffects.Types(), (Codes{2}));
 }
 
+TEST_F(MonsterTest, TheOwnPlayerDodgesAMissFlinchesAtAHitAndGainsTensionEitherWay)
+{
+    CMonster* m = Spawn(7, 10, 11);
+    m->m_dwTargetId = m_Me.m_dwObjectId;
+    m_Me.m_wTension = 0;
+    m->m_wDamage = DAMAGE_MISS_VALUE;
+    m->SetAction(MONSTER_MOTION_ATTACK_FIRST);
+    EXPECT_TRUE(m_Damage.GetDamages().back().IsMiss());
+    EXPECT_EQ(m_Me.m_bMotion, ACTION_SPECIAL);
+    EXPECT_EQ(m_Me.m_wTension, 4);  // the larger of the two tension raises
+    EXPECT_FLOAT_EQ(m->m_fHeading, 180.0f);  // the own player stands to the north
+
+    m_Me.SetAction(ACTION_IDLE, 1);
+    m->m_wDamage = 7;
+    m->SetAction(MONSTER_MOTION_ATTACK_FIRST);
+    EXPECT_EQ(m_Damage.GetDamages().back().m_nValue, 3);
+    EXPECT_EQ(m_Damage.GetDamages().back().m_nFlags, DAMAGE_FLAG_BIG);
+    EXPECT_EQ(m_Me.m_bMotion, ACTION_HIT);
+    EXPECT_EQ(m_Me.m_wTension, 8);
+}
+
 TEST_F(MonsterTest, KindsHaveTheirOwnImpactsAndSpecialEffects)
 {
     m_Objects.CreatePlayer(50, 11, 10, 0, "target");

@@ -35,6 +35,12 @@ TEST_F(ObjectManagerPasses, FindObjectSearchesFormsThenPlayersMonstersAndNpcs)
     EXPECT_EQ(m_Objects.FindObject(7), m_Objects.FindMonster(7));
     EXPECT_EQ(m_Objects.FindObject(8), m_Objects.FindNpc(8));
     EXPECT_EQ(m_Objects.FindObject(9), nullptr);
+    // The own player comes after the forms and before everybody else.
+    m_Objects.CreatePlayer(999, 2, 2, 0, "twin");
+    EXPECT_EQ(m_Objects.FindObject(999), &m_Me);
+    m_Objects.RegisterUserMob(999, &form);
+    EXPECT_EQ(m_Objects.FindObject(999), &form);
+    m_Objects.UnregisterUserMob(999);
     m_Objects.UnregisterUserMob(5);
     EXPECT_EQ(m_Objects.FindObject(5), m_Objects.FindMonster(5));
     // Announcing a known NPC again makes no second one.
@@ -66,8 +72,9 @@ TEST_F(ObjectManagerPasses, UpdateAndLightingPassesSkipNothingButTheDead)
     list.Reset();
     g_dwFrameTime += 500;
     m_Objects.UpdateAll();
-    // The living monster, the dead one (it still fades) and the NPC are queued for drawing.
-    EXPECT_EQ(list.GetCount(), 3);
+    // The other player, the living monster, the dead one (it still fades) and the NPC are queued
+    // for drawing.
+    EXPECT_EQ(list.GetCount(), 4);
     EXPECT_EQ(pLiving->m_bCurFrame, 1);  // the idle clip: 2 frames in 1000 ms
     EXPECT_EQ(pFar->m_bRemoveMark, 1);
     EXPECT_EQ(m_Objects.GetMonsterCount(), 3);
@@ -123,8 +130,10 @@ TEST_F(ObjectManagerPasses, ShadowPassDrawsEveryLivingObjectAndRestoresTheDepthT
     CMonster* pDead = Spawn(3, 7, 7);
     pDead->m_wState |= GOSTATE_DEAD;
     ASSERT_EQ(m_Objects.CreateNpc(4, 8, 8, 0), 1);
+    m_Me.m_wState |= GOSTATE_DEAD;  // the own player's shadow is drawn all the same
     m_Objects.RenderShadows();
-    EXPECT_EQ(pDevice->m_Drawn, (std::vector<const void*>{pLiving->m_WorldShadow, m_Objects.FindNpc(4)->m_WorldShadow}));
+    EXPECT_EQ(pDevice->m_Drawn, (std::vector<const void*>{m_Me.m_WorldShadow, pLiving->m_WorldShadow,
+                                                          m_Objects.FindNpc(4)->m_WorldShadow}));
     DWORD blend = 1, z = 0;
     pDevice->GetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, &blend);
     pDevice->GetRenderState(D3DRENDERSTATE_ZENABLE, &z);
