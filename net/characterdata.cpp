@@ -276,7 +276,7 @@ void Receive_TS_DamageToSelf(const BYTE* pPayload, int nLength)
     const uint16_t wDamage = r.U16At(8);
     if (!v || wDamage <= 1) return;
     const int nAmount = wDamage >> 1;
-    World().AddDamageNumber(nAmount, (wDamage & 1) ? DAMAGE_FLAG_OWN_CRITICAL : 0);
+    World().AddDamageNumber(nAmount, (wDamage & 1) ? NUMBER_FLAG_OWN_CRITICAL : 0);
     v->sHp = int16_t(std::max(0, v->sHp - nAmount));
     World().OnHit();
     if (!World().InMonsterForm()) World().AddTension(1);
@@ -285,7 +285,7 @@ void Receive_TS_DamageToSelf(const BYTE* pPayload, int nLength)
 void Receive_TS_MissToSelf(const BYTE* pPayload, int nLength)
 {
     CPayloadReader r(pPayload, nLength);
-    if (ValuesFor(r, 8, "TSMSG_MISS_TO_SELF")) World().AddDamageNumber(0, DAMAGE_FLAG_MISS);
+    if (ValuesFor(r, 8, "TSMSG_MISS_TO_SELF")) World().AddDamageNumber(0, NUMBER_FLAG_MISS);
 }
 
 void Receive_TS_ClearEquipSlot(const BYTE* pPayload, int nLength)

@@ -373,7 +373,7 @@ int Damage(Sub& s)
     const uint16_t wDamage = s.U16(7);
     const int nType = s.w.FindObjectType(id);
     if (wDamage <= 1 || !TakesNumbers(nType)) return 10;
-    const int nFlag = (wDamage & 1) ? DAMAGE_FLAG_CRITICAL : DAMAGE_FLAG_NORMAL;
+    const int nFlag = (wDamage & 1) ? NUMBER_FLAG_CRITICAL : NUMBER_FLAG_NORMAL;
     const std::vector<int> parts = SplitDamage(wDamage >> 1, s.U8(9), id);
     for (size_t h = 0; h < parts.size(); ++h)
         if (parts[h] > 0) s.w.AddDamage(id, parts[h], nFlag, DWORD(h) * DAMAGE_HIT_DELAY_MS);
@@ -395,15 +395,15 @@ int MonsterStrike(Sub& s, uint16_t wPending, int nSize, uint8_t byType)
     const int nType = s.w.FindObjectType(dwTarget);
     const bool bPlayer = nType == OBJTYPE_OWN_PLAYER || nType == OBJTYPE_PLAYER;
     if (byType == ODT_MONSTER_HIT) {
-        const int nFlag = (wPending & 1) ? DAMAGE_FLAG_OWN_CRITICAL : wPending == 0 ? DAMAGE_FLAG_MISS : 0;
+        const int nFlag = (wPending & 1) ? NUMBER_FLAG_OWN_CRITICAL : wPending == 0 ? NUMBER_FLAG_MISS : 0;
         const int nAmount = wPending >> 1;
         if (bPlayer) s.w.AddDamage(dwTarget, nAmount, nFlag, 0);
         if (nType == OBJTYPE_OWN_PLAYER) s.w.DamageOwnPlayer(nAmount);
     } else if (byType == ODT_MONSTER_MISS) {
-        if (bPlayer) s.w.AddDamage(dwTarget, 0, DAMAGE_FLAG_MISS, 0);
+        if (bPlayer) s.w.AddDamage(dwTarget, 0, NUMBER_FLAG_MISS, 0);
     } else if (bPlayer) {
         s.w.SetAction(dwTarget, 99, 0);
-        s.w.AddDamage(dwTarget, 0, DAMAGE_FLAG_BLOCK, 0);
+        s.w.AddDamage(dwTarget, 0, NUMBER_FLAG_BLOCK, 0);
     }
     if (byType != ODT_BLOCK && nType != OBJTYPE_NONE) s.w.AddHitBurst(dwTarget);
     return nSize;
@@ -418,7 +418,7 @@ int NoDamage(Sub& s)
     const uint32_t id = s.Id();
     const int nType = s.w.FindObjectType(id);
     if (TakesNumbers(nType) || nType == OBJTYPE_NPC) {
-        s.w.AddDamage(id, 0, DAMAGE_FLAG_MISS, 0);
+        s.w.AddDamage(id, 0, NUMBER_FLAG_MISS, 0);
         if (nType == OBJTYPE_MONSTER) s.w.TouchMonster(id);
     }
     return 7;

@@ -89,12 +89,13 @@ enum : int {
     OBJTYPE_MONSTER_FORM = 9,
 };
 
-// Damage-number flags.
-constexpr int DAMAGE_FLAG_NORMAL = 1;
-constexpr int DAMAGE_FLAG_CRITICAL = 3;
-constexpr int DAMAGE_FLAG_OWN_CRITICAL = 2;
-constexpr int DAMAGE_FLAG_BLOCK = 64;
-constexpr int DAMAGE_FLAG_MISS = 128;
+// Flags of the numbers the bundle shows (the damage numbers draw 128 as their special glyphs and
+// 64 as the miss glyphs).
+constexpr int NUMBER_FLAG_NORMAL = 1;
+constexpr int NUMBER_FLAG_CRITICAL = 3;
+constexpr int NUMBER_FLAG_OWN_CRITICAL = 2;
+constexpr int NUMBER_FLAG_BLOCK = 64;
+constexpr int NUMBER_FLAG_MISS = 128;
 constexpr DWORD DAMAGE_HIT_DELAY_MS = 250;
 
 struct GuildBlock {

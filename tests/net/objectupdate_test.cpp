@@ -301,7 +301,7 @@ TEST_F(ObjectUpdateTest, DamageOfOneHundredAndOneInThreeHitsIsSplitAlikeEverywhe
     for (int h = 0; h < 3; ++h) {
         int id = 0, value = 0, flag = 0, delay = 0;
         ASSERT_EQ(std::sscanf(first[size_t(h)].c_str(), "Damage %d %d %d %d", &id, &value, &flag, &delay), 4);
-        EXPECT_EQ(flag, DAMAGE_FLAG_CRITICAL) << "bit 0 of 101 is the critical bit";
+        EXPECT_EQ(flag, NUMBER_FLAG_CRITICAL) << "bit 0 of 101 is the critical bit";
         EXPECT_EQ(delay, h * 250);
         EXPECT_GE(value, 14);
         nSum += value;

@@ -1,0 +1,321 @@
+// The world scene's mouse handlers and the two click actions they start.
+
+#include "shell/scenes/GameScene.h"
+
+#include "net/objectupdate.h"
+#include "net/nethost.h"
+#include "platform/random.h"
+#include "platform/window.h"
+#include "platform/winmsg.h"
+#include "shell/config/accountinfo.h"
+#include "shell/config/config.h"
+#include "shell/core/frameglobals.h"
+#include "shell/gfx/Mouse.h"
+#include "shell/hud/MessageBox.h"
+#include "world/map/PathFinder.h"
+#include "world/map/Terrain.h"
+#include "world/objects/MyPlayer.h"
+#include "world/objects/ObjectManager.h"
+
+namespace {
+
+constexpr int NPC_JOB_BANKER = 7;
+constexpr COLORREF COLOR_REFUSAL = RGB(255, 1, 1);
+constexpr COLORREF COLOR_TOO_FAR = RGB(255, 186, 0);
+constexpr const char* TEXT_NO_COMBAT = "마을에서는 공격할 수 없습니다.";
+constexpr const char* TEXT_TOO_FAR = "공격 거리가 너무 멉니다.";
+
+bool KeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+bool Busy() { return g_pMouse && g_pMouse->m_bBusy; }
+bool BoxVisible() { return g_pMessageBox && g_pMessageBox->IsVisible(); }
+
+CGameObject* FindObject(DWORD dwId, int nKind)
+{
+    if (!g_pObjectManager) return nullptr;
+    switch (nKind) {
+    case OBJTYPE_PLAYER:
+    case OBJTYPE_MONSTER_FORM: return g_pObjectManager->FindPlayer(int32_t(dwId));
+    case OBJTYPE_MONSTER: return g_pObjectManager->FindMonster(int32_t(dwId));
+    case OBJTYPE_NPC: return g_pObjectManager->FindNpc(int32_t(dwId));
+    default: return nullptr;
+    }
+}
+
+bool IsLargeMonster(const CGameObject* pObject, int nKind)
+{
+    if (nKind != OBJTYPE_MONSTER || !g_pConfig) return false;
+    const MonsterInfo* pInfo = g_pConfig->GetMonsterInfo(pObject->m_bKind);
+    return pInfo && pInfo->byLarge;
+}
+
+void PickCell()
+{
+    if (g_pTerrain && g_pMouse) g_pTerrain->PickCell(g_pMouse->m_vPickDir, g_pMouse->m_vPickOrigin);
+}
+
+}  // namespace
+
+void CGameScene::StopFreeWalk()
+{
+    CMyPlayer& me = *g_pMyPlayer;
+    if (me.m_StepList.HasSteps() || !me.m_bStepping) return;
+    me.m_bStepping = 0;
+    me.m_StepList.Clear();
+    if (!me.HasStatus(0x40000)) me.EndAction();
+    // Seam: the monster form's free walk stops the same way once the form exists.
+}
+
+void CGameScene::OnMouseMove(HWND, int nX, int nY, WPARAM)
+{
+    if (Busy() || !g_pMouse) return;
+    g_pMouse->SetPosition(nX, nY);
+    g_pMouse->DrawFront();
+    if (!g_pMyPlayer) return;
+    if (BoxVisible()) {
+        g_pMessageBox->OnMouseMove(nX, nY);
+        return;
+    }
+    // Seam: the room boards, the HUD widgets and the UI root see the move with their own work.
+}
+
+void CGameScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
+{
+    if (!g_pMouse) return;
+    g_pMouse->m_dwLeftLockTarget = g_pMouse->m_dwRightLockTarget = 0;
+    if (Busy() || !g_pMyPlayer) return;
+    if (BoxVisible()) {
+        g_pMessageBox->OnLButtonDown(nX, nY);
+        return;
+    }
+    if (KeyDown(VK_RBUTTON)) return;
+    g_pMouse->m_bLButtonHeld = 1;
+    g_pMouse->UpdatePickRay();
+    g_pMouse->m_dwHeldId = g_pMouse->m_dwHoverId;
+    g_pMouse->m_byHeldKind = g_pMouse->m_byHoverKind;
+    if (g_pAccountInfo && g_pAccountInfo->m_byWorldEntryPhase != 0 && g_pAccountInfo->m_byWorldEntryPhase != 255)
+        return;
+    g_pMouse->m_dwLButtonDownTime = g_dwFrameTime;
+    StopFreeWalk();
+    if (!g_pMouse->m_dwHeldId && g_pTerrain) g_pMouse->m_nPressCell = g_pTerrain->m_nPickedCell;
+    if (!g_pMouse->m_byUIPress && g_pMouse->m_dwHeldId) PressHeldObject();
+    if (!g_pMouse->m_byUIPress && g_pMouse->m_dwLastPickUpId && g_pMyPlayer->m_bPendingAction == ACTION_PICKUP &&
+        g_pMouse->m_byHeldKind != 7) {
+        g_pMouse->m_dwLastPickUpId = 0;
+        g_pMyPlayer->m_bPendingAction = 0;
+    }
+    DoLeftAction();
+    g_pMouse->m_nActionMode = 0;
+}
+
+void CGameScene::PressHeldObject()
+{
+    CMyPlayer& me = *g_pMyPlayer;
+    const DWORD dwHeld = g_pMouse->m_dwHeldId;
+    const int nKind = g_pMouse->m_byHeldKind;
+    // Seam: in monster form the press locks a monster or refuses a pick-up once the form exists.
+    switch (nKind) {
+    case OBJTYPE_NPC: {
+        CGameObject* pNpc = FindObject(dwHeld, OBJTYPE_NPC);
+        if (me.m_StepList.HasSteps() || !pNpc || !g_pObjectManager) break;
+        const NpcTableEntry* pEntry = g_pObjectManager->GetNpcTableEntry(pNpc->m_bKind);
+        if (!pEntry) break;
+        if (pEntry->bDialogImage == NPC_JOB_BANKER || !pEntry->MenuCodes.empty()) {
+            // Seam: the bank window and the NPC dialog open here with the UI root's work.
+            g_pMouse->m_byUIPress = 1;
+            g_pMouse->SetShape(CURSOR_NORMAL);
+        }
+        break;
+    }
+    case OBJTYPE_MONSTER:
+        if (FindObject(dwHeld, OBJTYPE_MONSTER) && KeyDown(VK_CONTROL)) {
+            g_pMouse->m_dwLeftLockTarget = dwHeld;
+            g_pMouse->m_byLockKind = OBJTYPE_MONSTER;
+        }
+        break;
+    case 7: {
+        int nX = 0, nY = 0;
+        if (!GetObjectUpdateWorld()->FindLandItemTile(dwHeld, &nX, &nY)) break;
+        if (ShouldRequestPickUp(g_pMouse->m_dwLastPickUpId, g_pMouse->m_dwLastPickUpTime, dwHeld, g_dwFrameTime)) {
+            if (g_pPathFinder && g_pPathFinder->FindPath(&me.m_StepList, me.m_nTileX, me.m_nTileY, nX, nY, 1, 0))
+                me.m_StepList.Pop();
+            g_pMouse->m_dwLastPickUpTime = g_dwFrameTime;
+            g_pMouse->m_dwLastPickUpId = dwHeld;
+            me.m_dwTargetId = dwHeld;
+            me.SetAction(ACTION_PICKUP, 0);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void CGameScene::AttackClickOn(DWORD dwTarget, int nKind)
+{
+    CMyPlayer& me = *g_pMyPlayer;
+    AttackClick click;
+    click.bCombatAllowed = IsCombatAllowedHere();
+    CGameObject* pTarget = FindObject(dwTarget, nKind);
+    click.bExists = pTarget != nullptr;
+    click.bTargetable = pTarget && pTarget->IsTargetable();
+    click.nWeaponKind = me.m_bWeaponKind;
+    click.bShift = KeyDown(VK_SHIFT);
+    CStepList path;
+    path.Create(PLAYER_STEP_CAPACITY);
+    if (pTarget && click.bCombatAllowed && click.bTargetable) {
+        const bool bLarge = IsLargeMonster(pTarget, nKind);
+        click.bPathFound = g_pPathFinder && g_pPathFinder->FindPath(&path, me.m_nTileX, me.m_nTileY, pTarget->m_nTileX,
+                                                                    pTarget->m_nTileY, 1, bLarge ? 1 : 0);
+        if (click.bPathFound) {
+            path.Pop();
+            if (bLarge) path.Pop();
+        }
+        click.nStepsLeft = path.GetCount();
+        const PathStep* pLast = path.Last();
+        click.bLastStepIsPathEnd = pLast && pLast->m_sX == m_nPathEndX && pLast->m_sY == m_nPathEndY;
+        click.nCellDistance = GetCellDistance(me.m_nTileX, me.m_nTileY, pTarget->m_nTileX, pTarget->m_nTileY);
+    }
+    switch (DecideAttack(click)) {
+    case AttackDecision::TownRefusal: ChatNoticeBoth(TEXT_NO_COMBAT, COLOR_REFUSAL); break;
+    case AttackDecision::ClearLocks: g_pMouse->m_dwLeftLockTarget = g_pMouse->m_dwRightLockTarget = 0; break;
+    case AttackDecision::Attack: me.Attack(dwTarget, uint8_t(nKind), Rand() % 2 + ACTION_ATTACK1, 0, 0, 0); break;
+    case AttackDecision::TakeFirstStep: {
+        const PathStep* pFirst = path.GetAt(0);
+        me.m_StepList.Clear();
+        me.m_StepList.Push(pFirst->m_sX, pFirst->m_sY, pFirst->m_bDirection);
+        break;
+    }
+    case AttackDecision::TakePath: me.m_StepList.CopyFrom(path); break;
+    case AttackDecision::TooFar: ChatNoticeBoth(TEXT_TOO_FAR, COLOR_TOO_FAR); return;
+    case AttackDecision::Nothing: break;
+    }
+    RememberPathEnd();
+}
+
+void CGameScene::RememberPathEnd()
+{
+    if (const PathStep* pLast = g_pMyPlayer->m_StepList.Last()) {
+        m_nPathEndX = pLast->m_sX;
+        m_nPathEndY = pLast->m_sY;
+    }
+}
+
+void CGameScene::DoLeftAction()
+{
+    if (Busy() || !g_pMouse || !g_pMyPlayer || !g_pMouse->m_bWalkEnabled) return;
+    g_pMouse->m_dwLastLeftAction = g_dwFrameTime;
+    const bool bLocked = g_pMouse->m_dwLeftLockTarget != 0;
+    const DWORD dwTarget = bLocked ? g_pMouse->m_dwLeftLockTarget : g_pMouse->m_dwHeldId;
+    const int nKind = bLocked ? g_pMouse->m_byLockKind : g_pMouse->m_byHeldKind;
+    // Seam: the guild invitation of a pending window action comes with the guild windows.
+    if (g_pMouse->m_byUIPress) return;
+    PickCell();
+    CMyPlayer& me = *g_pMyPlayer;
+    if (!dwTarget) {
+        const int nCell = g_pTerrain ? g_pTerrain->m_nPickedCell : -1;
+        const bool bBlocked = nCell >= 0 && g_pTerrain->GetCellBlocked(g_pTerrain->m_nPickedX, g_pTerrain->m_nPickedY);
+        g_pMouse->SetShape(bBlocked ? CURSOR_BLOCKED : CURSOR_NORMAL);
+        me.BeginFreeMove();
+        return;
+    }
+    if (!me.CanAttack()) return;
+    // Seam: the monster form's attacks come with the form's work.
+    switch (nKind) {
+    case OBJTYPE_PLAYER:
+        // Seam: trade, friend, resurrection-potion and party picks come with their windows.
+        if (me.m_wState & STATE_PK_MODE) AttackClickOn(dwTarget, nKind);
+        break;
+    case OBJTYPE_MONSTER:
+    case OBJTYPE_MONSTER_FORM: AttackClickOn(dwTarget, nKind); break;
+    default: break;
+    }
+}
+
+void CGameScene::OnLButtonUp(HWND, int nX, int nY, WPARAM)
+{
+    if (!g_pMouse) return;
+    g_pMouse->m_bLButtonHeld = 0;
+    if (BoxVisible()) {
+        m_byMessageBoxResult = BYTE(g_pMessageBox->OnLButtonUp(nX, nY));
+        if (m_byMessageBoxResult == 2) GetNetHost()->PostWindowMessage(WM_DESTROY, 0, 0);
+        return;
+    }
+    if (Busy() || !g_pMyPlayer) {
+        g_pMouse->m_dwLButtonDownTime = 0;
+        return;
+    }
+    if (g_pAccountInfo && g_pAccountInfo->m_byWorldEntryPhase != 0 && g_pAccountInfo->m_byWorldEntryPhase != 255)
+        return;
+    if (g_pMouse->m_byUIPress) {
+        g_pMouse->m_dwHeldId = 0;
+    } else if (!(KeyDown(VK_RBUTTON) && !g_pMouse->m_dwHeldId)) {
+        g_pMouse->m_dwHeldId = 0;
+        StopFreeWalk();
+        CMyPlayer& me = *g_pMyPlayer;
+        if (g_pMouse->m_bWalkEnabled && g_pMouse->m_byShape != CURSOR_PICK_TARGET &&
+            (me.m_bMotion < ACTION_ATTACK1 || me.m_bMotion > ACTION_SKILL) && g_pTerrain) {
+            g_pMouse->UpdatePickRay();
+            PickCell();
+            const int nCell = g_pTerrain->m_nPickedCell;
+            const int nOwnCell = me.m_nTileY * g_pTerrain->m_nCellWidth + me.m_nTileX;
+            if (nCell >= 0 && nCell == g_pMouse->m_nPressCell && nCell != nOwnCell && g_pPathFinder)
+                g_pPathFinder->FindPath(&me.m_StepList, me.m_nTileX, me.m_nTileY, g_pTerrain->m_nPickedX,
+                                        g_pTerrain->m_nPickedY, 0, 0);
+        }
+    }
+    g_pMouse->m_dwLButtonDownTime = 0;
+}
+
+void CGameScene::OnLButtonDblClk(HWND, int, int, int, WPARAM)
+{
+    if (Busy() || !g_pMyPlayer || BoxVisible() || !g_pMouse) return;
+    // Seam: the focused window's double click and the room boards come with the UI root.
+    g_pMouse->m_dwLButtonDownTime = 0;
+}
+
+void CGameScene::OnRButtonDown(HWND, int, int, int, WPARAM)
+{
+    if (!g_pMouse) return;
+    g_pMouse->m_dwLeftLockTarget = g_pMouse->m_dwRightLockTarget = 0;
+    if (Busy() || !g_pMyPlayer || BoxVisible()) return;
+    if (!g_pMouse->m_byUIPress && KeyDown(VK_LBUTTON)) return;
+    g_pMouse->m_bRButtonHeld = 1;
+    g_pMouse->UpdatePickRay();
+    g_pMouse->m_dwHeldId = g_pMouse->m_dwHoverId;
+    g_pMouse->m_byHeldKind = g_pMouse->m_byHoverKind;
+    if (!g_pMouse->m_byUIPress && g_pMouse->m_dwHeldId && g_pMouse->m_byHeldKind == OBJTYPE_MONSTER &&
+        FindObject(g_pMouse->m_dwHeldId, OBJTYPE_MONSTER) && KeyDown(VK_CONTROL)) {
+        g_pMouse->m_dwRightLockTarget = g_pMouse->m_dwHeldId;
+        g_pMouse->m_byLockKind = OBJTYPE_MONSTER;
+    }
+    DoRightAction();
+}
+
+void CGameScene::OnRButtonUp(HWND, int, int, WPARAM)
+{
+    if (!g_pMouse) return;
+    g_pMouse->m_bRButtonHeld = 0;
+    g_pMouse->m_dwHeldId = 0;
+}
+
+void CGameScene::DoRightAction()
+{
+    if (Busy() || !g_pMouse || !g_pMyPlayer || !g_pMouse->m_bWalkEnabled || g_pMyPlayer->m_bStepping ||
+        g_pMouse->m_bLButtonHeld || KeyDown(VK_LBUTTON))
+        return;
+    g_pMouse->m_dwLastRightAction = g_dwFrameTime;
+    if (g_pMouse->m_byUIPress) return;
+    PickCell();
+    if (g_pMyPlayer->m_bSkillId == SKILL_NONE || !g_pMyPlayer->CanAttack()) return;
+    if (!IsCombatAllowedHere()) {
+        ChatNoticeBoth(TEXT_NO_COMBAT, COLOR_REFUSAL);
+        return;
+    }
+    // Seam: the skill table's use of the current skill comes with the skill table's work.
+}
+
+void CGameScene::OnMapObjectClick(uint8_t byPickFlag, uint8_t, uint8_t, uint8_t byPickMode)
+{
+    // Seam: the upgrade windows open here (pick flag 2, modes 2 and 3) with the UI root's work.
+    (void)byPickFlag;
+    (void)byPickMode;
+}

@@ -1,0 +1,129 @@
+#include "shell/scenes/GameScene.h"
+
+#include "shell/gfx/Camera.h"
+#include "shell/gfx/Mouse.h"
+#include "shell/gfx/RenderList.h"
+#include "world/map/Terrain.h"
+#include "world/objects/MyPlayer.h"
+
+#include <gtest/gtest.h>
+
+TEST(GameSceneClicks, AttackDecisionTable)
+{
+    struct Case {
+        const char* name;
+        AttackClick click;
+        AttackDecision expect;
+    };
+    auto click = [](auto&& edit) {
+        AttackClick c;
+        edit(c);
+        return c;
+    };
+    const Case cases[] = {
+        {"town map", click([](AttackClick& c) { c.bCombatAllowed = false; }), AttackDecision::TownRefusal},
+        {"target gone", click([](AttackClick& c) { c.bExists = false; }), AttackDecision::Nothing},
+        {"not targetable clears the locks", click([](AttackClick& c) { c.bTargetable = false; }), AttackDecision::ClearLocks},
+        {"no path", click([](AttackClick& c) { c.bPathFound = false; c.nStepsLeft = 3; }), AttackDecision::Nothing},
+        {"adjacent", click([](AttackClick&) {}), AttackDecision::Attack},
+        {"walk to it", click([](AttackClick& c) { c.nStepsLeft = 4; }), AttackDecision::TakePath},
+        {"already walking there", click([](AttackClick& c) { c.nStepsLeft = 4; c.bLastStepIsPathEnd = true; }),
+         AttackDecision::Nothing},
+        {"shift holds the place", click([](AttackClick& c) { c.nStepsLeft = 4; c.bShift = true; }), AttackDecision::TooFar},
+        {"projectile in range", click([](AttackClick& c) { c.nStepsLeft = 4; c.nWeaponKind = 10; c.nCellDistance = 5; }),
+         AttackDecision::Attack},
+        {"projectile approaches a step", click([](AttackClick& c) { c.nStepsLeft = 4; c.nWeaponKind = 10; c.nCellDistance = 6; }),
+         AttackDecision::TakeFirstStep},
+        {"projectile with shift", click([](AttackClick& c) {
+             c.nStepsLeft = 4; c.nWeaponKind = 10; c.nCellDistance = 9; c.bShift = true; }),
+         AttackDecision::TooFar},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecideAttack(c.click), c.expect) << c.name;
+}
+
+TEST(GameSceneClicks, PickUpIsRequestedOncePerTwoSeconds)
+{
+    EXPECT_TRUE(ShouldRequestPickUp(0, 0, 40, 100));
+    EXPECT_FALSE(ShouldRequestPickUp(40, 1000, 40, 3000)) << "2000 ms is still the same press";
+    EXPECT_TRUE(ShouldRequestPickUp(40, 1000, 40, 3001));
+    EXPECT_TRUE(ShouldRequestPickUp(40, 1000, 41, 1001)) << "another item at once";
+}
+
+TEST(GameSceneFrame, CursorShapeTable)
+{
+    struct Case {
+        CursorInput in;
+        int shape;
+    };
+    auto in = [](int kind, auto&& edit) {
+        CursorInput c;
+        c.nHoverKind = kind;
+        edit(c);
+        return c;
+    };
+    auto none = [](CursorInput&) {};
+    const Case cases[] = {
+        {in(2, none), CURSOR_NORMAL},
+        {in(2, [](CursorInput& c) { c.bPkMode = true; }), CURSOR_ATTACK},
+        {in(3, none), CURSOR_NPC},
+        {in(4, none), CURSOR_ATTACK},
+        {in(9, none), CURSOR_ATTACK},
+        {in(5, none), CURSOR_MAP_OBJECT},
+        {in(7, none), CURSOR_GROUND_ITEM},
+        {in(4, [](CursorInput& c) { c.bUIPress = true; }), CURSOR_NORMAL},
+        {in(4, [](CursorInput& c) { c.nActionMode = 3; }), CURSOR_PICK_TARGET},
+        {in(2, [](CursorInput& c) { c.bMonsterForm = true; }), CURSOR_ATTACK},
+        {in(4, [](CursorInput& c) { c.bMonsterForm = true; }), CURSOR_NORMAL},
+        {in(4, [](CursorInput& c) { c.bMonsterForm = true; c.bShift = true; }), CURSOR_ATTACK},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseCursorShape(c.in), c.shape) << "kind " << c.in.nHoverKind;
+}
+
+TEST(GameSceneFrame, ZoomStepsAndViewDistance)
+{
+    EXPECT_EQ(ViewDistanceStep(690), 6);
+    EXPECT_EQ(ViewDistanceStep(630), 4);
+    EXPECT_EQ(ViewDistanceStep(660), 5);
+    CCamera camera;
+    CTerrain terrain;
+    g_pCamera = &camera;
+    g_pTerrain = &terrain;
+    {
+        CGameScene scene;
+        camera.m_vEye = {0, 660, 0};
+        camera.m_vTarget = {0, 0, 0};
+        scene.ApplyZoomStep();
+        scene.Zoom(1);
+        EXPECT_FLOAT_EQ(camera.m_vEye.y, 690);
+        EXPECT_FLOAT_EQ(camera.m_fZoomOffset, 30);
+        EXPECT_EQ(terrain.m_bViewStep, 6);
+        scene.Zoom(-1);
+        scene.Zoom(-1);
+        EXPECT_FLOAT_EQ(camera.m_vEye.y, 630);
+        EXPECT_EQ(terrain.m_bViewStep, 4);
+        camera.m_vEye.y = 510;  // offset -150: a zoom-in changes nothing but recomputes
+        scene.ApplyZoomStep();
+        scene.Zoom(-1);
+        EXPECT_FLOAT_EQ(camera.m_vEye.y, 510);
+        EXPECT_FLOAT_EQ(camera.m_fZoomOffset, -150);
+        EXPECT_EQ(terrain.m_bViewStep, ViewDistanceStep(510));
+    }
+    g_pCamera = nullptr;
+    g_pTerrain = nullptr;
+}
+
+TEST(GameSceneFrame, WithoutTheOwnPlayerNothingIsDrawnAndTheRenderListIsEmptied)
+{
+    CRenderList list;
+    g_pRenderList = &list;
+    CWorldObject object;
+    object.m_matWorld._43 = 100;
+    list.Insert(&object);
+    ASSERT_EQ(list.GetCount(), 1);
+    {
+        CGameScene scene;
+        EXPECT_EQ(scene.Update(), SCENE_GAME);
+    }
+    EXPECT_EQ(list.GetCount(), 0);
+    g_pRenderList = nullptr;
+}
