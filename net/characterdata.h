@@ -15,30 +15,6 @@ constexpr int OWN_EQUIP_SLOTS = 12;
 constexpr int OWN_INVENTORY_CELLS = 98;
 constexpr DWORD ATTACK_MODE_REPEAT_MS = 500;
 
-// Damage range r: minimum and maximum.
-struct DamageRange {
-    uint16_t wMin = 0, wMax = 0;
-};
-
-// The own player's values the server owns.
-struct OwnCharacterValues {
-    uint8_t byLevel = 0;
-    uint32_t dwExp = 0;
-    uint32_t dwGold = 0;
-    int16_t sBonus = 0;
-    int16_t sHp = 0, sHpMax = 0;
-    uint16_t wMp = 0, wMpMax = 0;
-    uint8_t abyStats[6] = {};  // strength, health, agility, wisdom, two more kept with them
-    uint16_t wDefence = 0, wHitRating = 0, wDodge = 0;
-    DamageRange aDamage[4];
-    uint8_t abyResist[4] = {};  // R0-R3
-    uint32_t dwKept9 = 0;
-    int16_t sKept47 = 0;
-    uint8_t abyKept66[3] = {};
-    int16_t sKept74 = 0;
-    GuildBlock Guild;
-};
-
 enum OwnStat { STAT_STRENGTH = 0, STAT_HEALTH = 1, STAT_AGILITY = 2, STAT_WISDOM = 3 };
 
 // The maxima of hit points and the second gauge by class from level, health and wisdom; other

@@ -8,6 +8,7 @@
 
 #include "net/payloadreader.h"
 #include "platform/wintypes.h"
+#include "world/objects/OwnCharacterValues.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,8 +21,6 @@ constexpr int ODT_MAX_PATH_STEPS = 21;
 constexpr int ODT_EQUIP_SLOTS = 12;
 constexpr int ODT_ROOM_TITLE_MAX = 50;
 constexpr int ODT_SIGN_KEPT = 49;
-constexpr int GUILD_BLOCK_SIZE = 27;
-constexpr int ODT_GUILD_NAME_SIZE = 21;
 constexpr uint16_t EMPTY_ITEM_CODE = 0xFFC0;
 constexpr uint16_t GOLD_ITEM_CODE = 3;
 constexpr uint16_t BLOCK_DAMAGE = 0xFFFE;
@@ -97,13 +96,6 @@ constexpr int NUMBER_FLAG_OWN_CRITICAL = 2;
 constexpr int NUMBER_FLAG_BLOCK = 64;
 constexpr int NUMBER_FLAG_MISS = 128;
 constexpr DWORD DAMAGE_HIT_DELAY_MS = 250;
-
-struct GuildBlock {
-    char szName[ODT_GUILD_NAME_SIZE + 1] = {};
-    uint8_t abyHomeTown[2] = {};
-    uint8_t byEmblemA = 0, byEmblemB = 0;
-    uint8_t byRole = 0, byRank = 0;
-};
 
 struct PathStepData {
     int nX, nY;

@@ -25,6 +25,7 @@ public:
         if (g_pMessageBox) g_pMessageBox->Show(nType, pszTitle, pszText, byId1, byId2);
     }
     BOOL OwnPlayerExists() override { return g_pMyPlayer ? 1 : 0; }
+    DWORD GetOwnPlayerId() override { return g_pMyPlayer ? g_pMyPlayer->m_dwObjectId : 0; }
     void SetConnectStage(int nStage, int nStep) override { ::SetConnectStage(nStage, nStep); }
     void PostWindowMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override
     {

@@ -3,3 +3,5 @@
 // box, log, main window) through this host; start-up installs it.
 
 void InstallShellNetHost();
+// The world the object updates and the own character's messages change.
+void InstallShellWorldHost();

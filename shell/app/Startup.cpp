@@ -135,6 +135,7 @@ int InitApplication(HWND hWnd, const char* pszCommandLine, int nCmdShow)
 {
     g_hWnd = hWnd;
     InstallShellNetHost();
+    InstallShellWorldHost();
 
     char szDisplay[COMMAND_TOKEN_SIZE];
     char szSetup[COMMAND_TOKEN_SIZE];

@@ -4,6 +4,7 @@
 // reports each new cell. It drains and regains stamina while running, plays footsteps, leaves the
 // map through warp zones, keeps the tension gauge and the attack delay.
 
+#include "world/objects/OwnCharacterValues.h"
 #include "world/objects/Player.h"
 
 constexpr uint16_t STATE_PK_MODE = 8;
@@ -63,6 +64,7 @@ public:
     uint16_t m_wCurrentSkill;
     uint32_t m_adwStatusTimes[32];
     uint32_t m_dwPickUpTarget;
+    OwnCharacterValues m_Values;
     // A path step held back while a pick-up is awaited: it is taken again next frame.
     int m_bWaitingStep = 0;
 

@@ -1,0 +1,486 @@
+// What the object-update bundle and the own character's messages do to the program's world: the
+// object manager, the players, the terrain, the lighting and the world scene. Start-up installs
+// both; where a class of the world is not built yet, its step is a marked seam.
+
+#include "shell/app/NetHost.h"
+
+#include "net/characterdata.h"
+#include "net/loginroad.h"
+#include "net/nethost.h"
+#include "net/objectupdate.h"
+#include "platform/winmsg.h"
+#include "shell/config/accountinfo.h"
+#include "shell/config/config.h"
+#include "shell/core/frameglobals.h"
+#include "shell/core/log.h"
+#include "shell/gfx/Mouse.h"
+#include "shell/gfx/SceneLighting.h"
+#include "shell/scenes/GameScene.h"
+#include "fx/point/PointEffectList.h"
+#include "fx/skill/MonsterEffectList.h"
+#include "fx/skill/SkillEffectList.h"
+#include "world/items/Damage.h"
+#include "world/items/ItemTable.h"
+#include "world/map/PathFinder.h"
+#include "world/map/Terrain.h"
+#include "world/map/Weather.h"
+#include "world/objects/MyPlayer.h"
+#include "world/objects/ObjectManager.h"
+#include "world/objects/OtherPlayer.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t PHASE_NONE = 0;
+constexpr uint8_t PHASE_TOWN_RETURN = 2;
+constexpr int SKILL_INDEX_LIMIT = 255;  // Seam: the skill table's own count once it is loaded
+
+CPlayer* OtherPlayer(uint32_t id)
+{
+    return g_pObjectManager ? static_cast<CPlayer*>(g_pObjectManager->FindPlayer(int32_t(id))) : nullptr;
+}
+
+// The own player or another player.
+CPlayer* AnyPlayer(uint32_t id)
+{
+    if (g_pMyPlayer && g_pMyPlayer->m_dwObjectId == id) return g_pMyPlayer;
+    return OtherPlayer(id);
+}
+
+CGameObject* AnyObject(uint32_t id)
+{
+    if (CPlayer* p = AnyPlayer(id)) return p;
+    if (!g_pObjectManager) return nullptr;
+    if (CGameObject* m = g_pObjectManager->FindMonster(int32_t(id))) return m;
+    return g_pObjectManager->FindNpc(int32_t(id));
+}
+
+CItem MakeItem(uint16_t wCode, uint32_t dwFlags, uint32_t dwCount = 1)
+{
+    ItemData data{};
+    data.Reset();
+    data.m_wCode = wCode;
+    data.m_dwCount = dwCount;
+    data.m_dwFlags = dwFlags;
+    return CItem(data);
+}
+
+float KindHeight(const CGameObject& o)
+{
+    if (!g_pConfig) return 0.0f;
+    if (o.m_bType == OT_MONSTER) {
+        const MonsterInfo* p = g_pConfig->GetMonsterInfo(o.m_bKind);
+        return p ? float(p->wLabelHeight) : 0.0f;
+    }
+    const CharacterKindInfo* p = g_pConfig->GetCharacterKindInfo(o.m_bKind);
+    return p ? float(p->wLabelHeight) : 0.0f;
+}
+
+void AddNumber(const CGameObject& o, int nValue, int nFlag, DWORD dwDelay)
+{
+    if (g_pDamageManager) g_pDamageManager->Add(o.m_matWorld, KindHeight(o), nValue, nFlag, dwDelay);
+}
+
+class CShellObjectUpdateWorld : public IObjectUpdateWorld {
+public:
+    uint32_t OwnPlayerId() override { return g_pMyPlayer ? g_pMyPlayer->m_dwObjectId : 0; }
+    int FindObjectType(uint32_t id) override
+    {
+        if (g_pMyPlayer && g_pMyPlayer->m_dwObjectId == id) return OBJTYPE_OWN_PLAYER;
+        if (CPlayer* p = OtherPlayer(id)) return p->IsTransformed() ? OBJTYPE_MONSTER_FORM : OBJTYPE_PLAYER;
+        if (FindMonster(id)) return OBJTYPE_MONSTER;
+        if (FindNpc(id)) return OBJTYPE_NPC;
+        return OBJTYPE_NONE;
+    }
+    bool FindPlayer(uint32_t id) override { return OtherPlayer(id) != nullptr; }
+    bool FindMonster(uint32_t id) override { return g_pObjectManager && g_pObjectManager->FindMonster(int32_t(id)); }
+    bool FindNpc(uint32_t id) override { return g_pObjectManager && g_pObjectManager->FindNpc(int32_t(id)); }
+    bool IsInMonsterForm(uint32_t id) override
+    {
+        CPlayer* p = AnyPlayer(id);
+        return p && p->IsTransformed();
+    }
+    bool IsTargetable(uint32_t id) override
+    {
+        CGameObject* o = AnyObject(id);
+        return o && o->IsTargetable();
+    }
+    bool IsTileValid(int x, int y) override { return g_pTerrain && g_pTerrain->IsCellInside(x, y); }
+    // Reading taken: the map record's combat byte says whether monsters live on the map.
+    bool MapAllowsMonsters() override { return IsCombatAllowedHere(); }
+    bool IsGroundSkill(int) override { return false; }  // Seam: the skill table's target modes
+    uint32_t PackedCellOf(uint32_t id) override
+    {
+        CGameObject* o = AnyObject(id);
+        return o ? uint32_t(o->m_nTileY) << 16 | uint32_t(o->m_nTileX & 0xFFFF) : 0;
+    }
+    // Seam: the ground items themselves come with the items' work; their labels stand for them.
+    bool FindLandItemTile(uint32_t itemId, int* x, int* y) override
+    {
+        const LandItemLabel* p = g_pItemTable ? g_pItemTable->m_LandItemLabels.Find(int32_t(itemId)) : nullptr;
+        if (!p) return false;
+        *x = p->m_nCellX;
+        *y = p->m_nCellY;
+        return true;
+    }
+
+    void PlaceOwnCharacter(const OwnPlacement& p) override;
+    void DamageOwnPlayer(int nAmount) override
+    {
+        if (!g_pMyPlayer) return;
+        OwnCharacterValues& v = g_pMyPlayer->m_Values;
+        v.sHp = int16_t(std::max(0, v.sHp - nAmount));
+        g_pMyPlayer->AddTension(1);
+    }
+
+    bool CreatePlayer(uint32_t id, int x, int y, int kind, const char* name) override
+    {
+        return g_pObjectManager && g_pObjectManager->CreatePlayer(int32_t(id), x, y, uint8_t(kind), name);
+    }
+    void WarpPlayer(uint32_t id, int x, int y) override
+    {
+        CPlayer* p = OtherPlayer(id);
+        if (!p) return;
+        p->m_StepList.Clear();
+        p->m_nTileX = x;
+        p->m_nTileY = y;
+        p->m_CurrentStep = PathStep{int16_t(x), int16_t(y), STEP_NO_DIRECTION};
+        const float fHeight = g_pTerrain ? g_pTerrain->GetCellHeight(x, y) : 0.0f;
+        p->SetPosition(CellCenterX(x), CellCenterZ(y), fHeight);
+        p->m_wState = GOSTATE_RUNNING;
+    }
+    void RemovePlayer(uint32_t id) override
+    {
+        if (g_pObjectManager) g_pObjectManager->RemovePlayer(int32_t(id));
+    }
+    void BeginUserMobForm(uint32_t id, int nKind, int nValue) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) p->BeginUserMobForm(nKind, nValue, 0);
+    }
+    void SetGuild(uint32_t id, const GuildBlock& g) override
+    {
+        CPlayer* p = AnyPlayer(id);
+        if (!p) return;
+        std::snprintf(p->m_szGuildName, sizeof p->m_szGuildName, "%s", g.szName);
+        p->m_bGuildOuterMark = g.byEmblemA;
+        p->m_bGuildInnerMark = g.byEmblemB;
+        p->m_bGuildGrade = g.byRank;
+        p->m_bMemberGrade = g.byRole;
+    }
+    void SetGuildRank(uint32_t id, int r) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) p->m_bGuildGrade = uint8_t(r);
+    }
+    void SetGuildRole(uint32_t id, int r) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) p->m_bMemberGrade = uint8_t(r);
+    }
+    void EquipItem(uint32_t id, uint16_t code, uint32_t flags, int slot, int equip) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) {
+            CItem item = MakeItem(code, flags);
+            p->EquipItem(&item, slot, equip);
+        }
+    }
+    void SetPlayerStatus(uint32_t id, uint32_t flags) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) p->SetStatusFlags(flags);
+    }
+    void SetDeadPose(uint32_t id) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) p->SetDeadPose();
+    }
+    void SetAction(uint32_t id, int a, int f) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) p->SetAction(a, f);
+    }
+    void SetAttackMode(uint32_t id, int on) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) p->m_wState = uint16_t(on ? (p->m_wState | GOSTATE_BATTLE) : (p->m_wState & ~GOSTATE_BATTLE));
+    }
+    void StartTeleportEffect(uint32_t id) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) p->StartTeleportEffect(0);
+    }
+    void ReplaceCharacterEffect(uint32_t id, int nType) override
+    {
+        CPlayer* p = AnyPlayer(id);
+        if (!p) return;
+        if (nType == CEFFECT_LEVEL_UP) p->ReplaceFixedEffect(FIXED_LEVEL_UP, p->MakeEffect(nType));
+        else if (nType == CEFFECT_BLESSING) p->ReplaceFixedEffect(FIXED_BLESSING, p->MakeEffect(nType));
+        else p->AddEffectList(p->MakeEffect(nType));
+    }
+    void StartTension(uint32_t id, int level) override
+    {
+        if (CPlayer* p = OtherPlayer(id)) p->StartTension(level);
+    }
+    void PlayerAttack(uint32_t id, uint32_t target, int kind, int action, int skill, int level) override
+    {
+        if (CPlayer* p = OtherPlayer(id)) p->Attack(target, uint8_t(kind), action, skill, level, 1);
+    }
+    void Speak(uint32_t id, const char* text) override
+    {
+        if (CPlayer* p = AnyPlayer(id)) p->SetSpeech(text, 0xFFFFFF);
+        // Seam: the line "[name] text" goes to the chat log once the chat window exists.
+    }
+    void ApplyObjectPath(uint32_t id, int kind, int run, int sx, int sy, const std::vector<PathStepData>& steps) override;
+
+    void CreateNpc(uint32_t id, int x, int y, int index) override
+    {
+        if (g_pObjectManager) g_pObjectManager->CreateNpc(int32_t(id), x, y, index);
+    }
+    void CreateMonster(uint32_t id, int x, int y, int kind, int, int, int, int) override
+    {
+        // Seam: appear mode, level, grade and form go to the monster class with its work.
+        if (g_pObjectManager) g_pObjectManager->CreateMonster(int32_t(id), x, y, uint8_t(kind));
+    }
+    void MonsterDie(uint32_t id, int) override
+    {
+        // Seam: the monster's death motion comes with the monster class; until then it leaves.
+        if (g_pObjectManager) g_pObjectManager->RemoveMonster(int32_t(id));
+    }
+    void AddDamage(uint32_t id, int value, int flag, DWORD delay) override
+    {
+        if (CGameObject* o = AnyObject(id)) AddNumber(*o, value, flag, delay);
+    }
+    void OnHit(uint32_t id) override
+    {
+        if (CPlayer* p = OtherPlayer(id)) p->OnHit();
+    }
+    void MonsterAttack(uint32_t, int, uint32_t target, uint16_t damage) override
+    {
+        // Seam: the monster's attack motion shows the number at its hit frame; until the monster
+        // class exists the number shows at once.
+        CGameObject* o = AnyObject(target);
+        if (!o || damage == BLOCK_DAMAGE) return;
+        AddNumber(*o, damage >> 1, (damage & 1) ? NUMBER_FLAG_OWN_CRITICAL : damage ? 0 : NUMBER_FLAG_MISS, 0);
+        if (o == g_pMyPlayer) DamageOwnPlayer(damage >> 1);
+    }
+    void AddLandItem(const LandItemData& d) override
+    {
+        // Seam: the ground item's model comes with the items' work; its label marks it meanwhile.
+        if (!g_pItemTable) return;
+        char sz[32];
+        std::snprintf(sz, sizeof sz, d.wCode == GOLD_ITEM_CODE ? "%u Gold" : "Item %u",
+                      d.wCode == GOLD_ITEM_CODE ? unsigned(d.dwCount) : unsigned(d.wCode));
+        const float fHeight = g_pTerrain ? g_pTerrain->GetCellHeight(d.nX, d.nY) : 0.0f;
+        g_pItemTable->m_LandItemLabels.Add(int32_t(d.dwItemId), sz, CellCenterX(d.nX), fHeight, CellCenterZ(d.nY), d.nX, d.nY);
+    }
+    void DestroyLandItem(uint32_t id) override
+    {
+        if (g_pItemTable) g_pItemTable->m_LandItemLabels.Remove(int32_t(id));
+    }
+    void DebugLine(const char* text) override { WriteLog(nullptr, 1, "%s", text); }
+};
+
+void CShellObjectUpdateWorld::ApplyObjectPath(uint32_t id, int kind, int run, int sx, int sy,
+                                              const std::vector<PathStepData>& steps)
+{
+    CGameObject* o = nullptr;
+    int nAround = 0;
+    if (kind == 0) {
+        CPlayer* p = OtherPlayer(id);
+        if (!p) return;
+        // Seam: a player in monster form walks its form's path once the form exists.
+        p->m_wState = uint16_t(run ? (p->m_wState | GOSTATE_RUNNING) : (p->m_wState & ~GOSTATE_RUNNING));
+        o = p;
+    } else if (g_pObjectManager) {
+        o = kind == 1 ? g_pObjectManager->FindMonster(int32_t(id)) : g_pObjectManager->FindNpc(int32_t(id));
+        if (o && kind == 1 && g_pConfig)
+            if (const MonsterInfo* pInfo = g_pConfig->GetMonsterInfo(o->m_bKind)) nAround = pInfo->byLarge;
+    }
+    if (!o) return;
+    o->m_StepList.Clear();
+    if ((sx != o->m_nTileX || sy != o->m_nTileY) && g_pPathFinder) {
+        CStepList scratch;
+        scratch.Create(PATH_STATIC_STEPS);
+        if (g_pPathFinder->FindPath(&scratch, o->m_nTileX, o->m_nTileY, sx, sy, 1, nAround))
+            for (int i = 0; i < scratch.GetCount(); ++i) {
+                const PathStep* s = scratch.GetAt(i);
+                o->m_StepList.Push(s->m_sX, s->m_sY, s->m_bDirection);
+            }
+    }
+    for (const PathStepData& s : steps) o->m_StepList.Push(s.nX, s.nY, s.byDirection);
+}
+
+void CShellObjectUpdateWorld::PlaceOwnCharacter(const OwnPlacement& p)
+{
+    if (!g_pMyPlayer || !g_pAccountInfo) return;
+    CMyPlayer& me = *g_pMyPlayer;
+    const uint8_t byPhase = g_pAccountInfo->m_byWorldEntryPhase;
+    if (byPhase == PHASE_NONE) {
+        WriteLog(nullptr, 1, "Code 990\n");
+        return;
+    }
+    g_pAccountInfo->m_byPendingTeleport = 0;
+    SendCharacterAliveMsg();
+    if (g_pObjectManager) {
+        g_pObjectManager->ClearPlayers();
+        g_pObjectManager->ClearMonsters();
+        g_pObjectManager->ClearNpcs();
+    }
+    if (g_pItemTable) g_pItemTable->ClearLandItems();
+    if (g_pMonsterEffectList) g_pMonsterEffectList->Clear();
+    if (g_pSkillEffectList) g_pSkillEffectList->Clear();
+    if (g_pPointEffectList) g_pPointEffectList->Clear();
+    if (byPhase == PHASE_TOWN_RETURN) {
+        OwnCharacterValues& v = me.m_Values;
+        // Seam: the UI root's penalty-exempt flag and its two state values come with the UI root.
+        const uint32_t dwPenalty =
+            v.byLevel < 6 || !g_pItemTable ? 0 : uint32_t(double(g_pItemTable->GetExp(v.byLevel, 0)) * 0.005);
+        v.dwExp = v.dwExp > dwPenalty ? v.dwExp - dwPenalty : 0;
+        v.sHp = v.sHpMax;
+        v.wMp = v.wMpMax;
+        if (g_pGameScene) g_pGameScene->m_dwStateWord |= SCENE_STATE_DEATH_BIT;
+        if (g_pSceneLighting && g_pSceneLighting->m_nScreenFadeMode != SF_OFF) g_pSceneLighting->StartScreenFade(700, 1);
+    }
+    me.m_dwObjectId = p.dwId;
+    if (g_pMouse) g_pMouse->m_bBusy = 0;
+    me.SetStatusFlags(p.dwStatus);
+    // Reading taken: placed dead when the status says so, or when the character died (the death
+    // bit of the second word) and did not return to town since (the bit of the first word).
+    bool bDead = (p.dwStatus & 1) != 0;
+    if (g_pGameScene) {
+        bDead = bDead || ((g_pGameScene->m_dwStateWord2 & SCENE_STATE_DEATH_BIT) &&
+                          !(g_pGameScene->m_dwStateWord & SCENE_STATE_DEATH_BIT));
+        g_pGameScene->m_dwStateWord &= ~SCENE_STATE_DEATH_BIT;
+        g_pGameScene->m_dwStateWord2 &= ~SCENE_STATE_DEATH_BIT;
+    }
+    if (bDead) {
+        me.m_Values.sHp = 0;
+        me.SetAction(ACTION_DEATH, 0);
+    } else {
+        me.SetAction(ACTION_IDLE, 1);
+    }
+    me.m_StepList.Clear();
+    if (!g_pTerrain || !g_pTerrain->IsCellInside(p.nX, p.nY)) {
+        WriteLog(nullptr, 1, "own character placed outside the map at (%d, %d)\n", p.nX, p.nY);
+    } else {
+        me.SetTilePosition(p.nX, p.nY);
+        g_pTerrain->UpdateVisibleArea();
+    }
+    if (p.byArrival == 1) {
+        if (me.IsTransformed()) GetNetHost()->PostWindowMessage(WM_DESTROY, 0, 0);
+        else me.StartTeleportEffect(0);
+    } else {
+        me.AddEffectList(me.MakeEffect(CEFFECT_APPEARANCE));
+    }
+    g_pAccountInfo->m_byWorldEntryPhase = PHASE_NONE;
+    me.m_bStepping = 0;
+    me.m_StepList.Clear();
+}
+
+class CShellOwnCharacterWorld : public IOwnCharacterWorld {
+public:
+    OwnCharacterValues* Values() override { return g_pMyPlayer ? &g_pMyPlayer->m_Values : nullptr; }
+    uint32_t OwnPlayerId() override { return g_pMyPlayer ? g_pMyPlayer->m_dwObjectId : 0; }
+    bool InMonsterForm() override { return g_pMyPlayer && g_pMyPlayer->IsTransformed(); }
+    bool CreateOwnPlayer(uint32_t id, int x, int y, int kind, const char* name) override
+    {
+        if (g_pMyPlayer) return false;
+        g_pMyPlayer = new CMyPlayer(id, x, y, uint8_t(kind), name);
+        if (g_pTerrain && g_pTerrain->IsCellInside(x, y)) g_pMyPlayer->SetTilePosition(x, y);
+        return true;
+    }
+    void BeginWorldLighting(int preset, DWORD ms) override
+    {
+        if (g_pSceneLighting) g_pSceneLighting->BeginTransition(preset, ms);
+    }
+    void CreateWeather() override
+    {
+        if (g_pWeather) g_pWeather->Create();
+    }
+    void EquipOwn(int slot, uint16_t code, uint32_t flags, int equip) override
+    {
+        if (!g_pMyPlayer) return;
+        CItem item = MakeItem(code, flags);
+        g_pMyPlayer->EquipItem(&item, slot, equip);
+    }
+    void SetInventoryItem(int cell, uint16_t code, int count, uint32_t flags, uint16_t v1, uint16_t v2) override
+    {
+        if (!g_pMyPlayer || cell < 0 || cell >= INVENTORY_SIZE) return;
+        CItem item = MakeItem(code, flags, uint32_t(count ? count : 1));
+        item.m_ItemData.m_wValue1 = v1;
+        item.m_ItemData.m_wValue2 = v2;
+        g_pMyPlayer->m_aInventory[cell] = item;
+    }
+    bool SetSkill(int index, int, uint32_t) override { return index >= 0 && index < SKILL_INDEX_LIMIT; }
+    bool SkillLevelUp(int index, uint32_t) override { return index >= 0 && index < SKILL_INDEX_LIMIT; }
+    void EnterWorld() override
+    {
+        if (g_pGameScene) g_pGameScene->EnterWorld();
+        if (g_pMyPlayer) g_pMyPlayer->UpdateAttackSpeed();
+        if (g_pMouse) g_pMouse->m_bBusy = 0;
+    }
+    void SetStatusFlags(uint32_t flags) override
+    {
+        if (g_pMyPlayer) g_pMyPlayer->SetStatusFlags(flags);
+    }
+    void AddDamageNumber(int value, int flag) override
+    {
+        if (g_pMyPlayer) AddNumber(*g_pMyPlayer, value, flag, 0);
+    }
+    void OnHit() override
+    {
+        if (g_pMyPlayer) g_pMyPlayer->OnHit();
+    }
+    void AddTension(int large) override
+    {
+        if (g_pMyPlayer) g_pMyPlayer->AddTension(large);
+    }
+    void SetTension(int value) override
+    {
+        if (g_pMyPlayer) g_pMyPlayer->m_wTension = uint16_t(value);
+    }
+    void ReplaceLevelUpEffect() override
+    {
+        if (g_pMyPlayer) g_pMyPlayer->ReplaceFixedEffect(FIXED_LEVEL_UP, g_pMyPlayer->MakeEffect(CEFFECT_LEVEL_UP));
+    }
+    void OwnDeath(int) override
+    {
+        if (!g_pMyPlayer) return;
+        // Seam: the monster form's death and the resurrection window come with their work.
+        if (g_pAccountInfo) {
+            g_pAccountInfo->m_byPendingTeleport = 0;
+            g_pAccountInfo->m_nPendingTeleportDest = -1;
+            g_pAccountInfo->m_nPendingTeleportItem = -1;
+        }
+        g_pMyPlayer->DestroyEffectList();
+        g_pMyPlayer->SetAction(ACTION_DEATH, 0);
+        if (g_pSceneLighting) g_pSceneLighting->StartScreenFade(1000, 0);
+        if (g_pGameScene) g_pGameScene->m_dwStateWord2 |= SCENE_STATE_DEATH_BIT;
+    }
+    void ChatNotice(const char* text, COLORREF color) override { GetNetHost()->AddChatNotice(text, color); }
+    void WorldTime(const BYTE* bytes) override
+    {
+        static bool s_bFirst = true;
+        if (g_pSceneLighting) g_pSceneLighting->BeginTransition(bytes[0] & 7, s_bFirst ? 10 : 30000);
+        s_bFirst = false;
+    }
+    void Quit() override { GetNetHost()->PostWindowMessage(WM_DESTROY, 0, 0); }
+    int ToggleAttackMode() override
+    {
+        if (!g_pMyPlayer) return -1;
+        CMyPlayer& me = *g_pMyPlayer;
+        if (!me.IsTargetable() || me.m_StepList.HasSteps() || me.m_bStepping ||
+            (me.m_bMotion >= ACTION_ATTACK1 && me.m_bMotion <= ACTION_SKILL))
+            return -1;
+        me.m_wState ^= GOSTATE_BATTLE;
+        me.SetAction(ACTION_IDLE, 0);
+        return me.m_wState & GOSTATE_BATTLE;
+    }
+    void DebugLine(const char* text) override { WriteLog(nullptr, 1, "%s", text); }
+};
+
+CShellObjectUpdateWorld s_ObjectUpdateWorld;
+CShellOwnCharacterWorld s_OwnCharacterWorld;
+
+}  // namespace
+
+void InstallShellWorldHost()
+{
+    SetObjectUpdateWorld(&s_ObjectUpdateWorld);
+    SetOwnCharacterWorld(&s_OwnCharacterWorld);
+}
