@@ -12,6 +12,7 @@
 #include "world/objects/GameObject.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
+#include "world/objects/WorldClear.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -217,12 +218,7 @@ int SendFieldMoveMsg(int nWarp)
     msg.U8(uint8_t(nWarp));
     const int nSent = Queue(msg);
     // The world is emptied before the server's answer (the new map's bundle) arrives.
-    if (g_pObjectManager) {
-        g_pObjectManager->ClearPlayers();
-        g_pObjectManager->ClearMonsters();
-        g_pObjectManager->ClearNpcs();
-    }
-    if (g_pItemTable) g_pItemTable->ClearLandItems();
+    ClearServerObjects();
     return nSent;
 }
 

@@ -27,6 +27,7 @@
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
 #include "world/objects/OtherPlayer.h"
+#include "world/objects/WorldClear.h"
 
 #include <cstdio>
 #include <cstring>
@@ -316,12 +317,7 @@ void CShellObjectUpdateWorld::PlaceOwnCharacter(const OwnPlacement& p)
     }
     g_pAccountInfo->m_byPendingTeleport = 0;
     SendCharacterAliveMsg();
-    if (g_pObjectManager) {
-        g_pObjectManager->ClearPlayers();
-        g_pObjectManager->ClearMonsters();
-        g_pObjectManager->ClearNpcs();
-    }
-    if (g_pItemTable) g_pItemTable->ClearLandItems();
+    ClearServerObjects();
     if (g_pMonsterEffectList) g_pMonsterEffectList->Clear();
     if (g_pSkillEffectList) g_pSkillEffectList->Clear();
     if (g_pPointEffectList) g_pPointEffectList->Clear();

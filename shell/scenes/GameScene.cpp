@@ -30,6 +30,7 @@
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
 #include "world/objects/OverheadText.h"
+#include "world/objects/WorldClear.h"
 
 #include <cmath>
 
@@ -123,12 +124,7 @@ CGameScene::~CGameScene()
     m_pHelpPicture = nullptr;
     delete g_pMyPlayer;
     g_pMyPlayer = nullptr;
-    if (g_pItemTable) g_pItemTable->ClearLandItems();
-    if (g_pObjectManager) {
-        g_pObjectManager->ClearMonsters();
-        g_pObjectManager->ClearPlayers();
-        g_pObjectManager->ClearNpcs();
-    }
+    ClearServerObjects();
     if (g_pTerrain) g_pTerrain->Clear();
     if (g_pMessageBox) g_pMessageBox->Close();
     if (g_pSoundManager) g_pSoundManager->StopAll();
@@ -150,14 +146,14 @@ void CGameScene::AdvanceWorld()
     g_pMyPlayer->Update();
     if (g_pMapObjectManager) g_pMapObjectManager->Update();
     if (g_pFrustum) g_pFrustum->Update();
-    if (g_pObjectManager) {
-        g_pObjectManager->ForEachPlayer([](CGameObject& o) { o.Update(); });
-        g_pObjectManager->ForEachMonster([](CGameObject& o) { o.Update(); });
-        g_pObjectManager->ForEachNpc([](CGameObject& o) { o.Update(); });
-        g_pObjectManager->ForEachPlayer([](CGameObject& o) { o.UpdateLighting(); });
-        g_pObjectManager->ForEachMonster([](CGameObject& o) { o.UpdateLighting(); });
-        g_pObjectManager->ForEachNpc([](CGameObject& o) { o.UpdateLighting(); });
-    }
+    // Seam: the object manager's UpdateAll and UpdateLightingAll come with its own work.
+    if (g_pObjectManager)
+        for (void (CWorldObject::*pfnStep)() : {&CWorldObject::Update, &CWorldObject::UpdateLighting}) {
+            const auto step = [pfnStep](CGameObject& o) { (o.*pfnStep)(); };
+            g_pObjectManager->ForEachPlayer(step);
+            g_pObjectManager->ForEachMonster(step);
+            g_pObjectManager->ForEachNpc(step);
+        }
     if (g_pSkillEffectList) g_pSkillEffectList->UpdateAll();
     if (g_pMonsterEffectList) g_pMonsterEffectList->UpdateAll();
     if (g_pPointEffectList) g_pPointEffectList->UpdateAll();
