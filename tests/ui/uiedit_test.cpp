@@ -348,3 +348,31 @@ TEST_F(UIEditTest, TheMultiLineBoxInvertsTheSelectionOnEveryLine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UIEditTest, ALongLineShowsItsEndWithTheCaretInsideTheBox)
+{
+    CUIEdit box;
+    const RECT rc{10, 10, 120, 20};
+    box.Create("", "none.dat", UIS_VISIBLE, &rc, &m_owner, kSingleLine);
+    box.m_bDraw = 1;
+    box.Activate();
+    Type("the quick brown fox jumps over the lazy dog");
+    ClearBack();
+    box.Render();
+    SaveSurfaceArtifact(m_gfx.Back(), "uiedit-long-line.ppm");
+    const std::vector<WORD> px = BackPixels();
+    const int nMid = (box.m_rcAbsolute.top + box.m_rcAbsolute.bottom) / 2;
+    int nCaret = -1;
+    for (int x = box.m_rcHit.left; x < box.m_rcHit.right + 2; ++x) {
+        bool bColumn = true;
+        for (int y = nMid - 3; y <= nMid + 3; ++y) bColumn = bColumn && At(px, x, y) != 0;
+        if (bColumn) nCaret = x;
+    }
+    EXPECT_GT(nCaret, box.m_rcHit.left + 60) << "the caret after the end of the text, right of the box's middle";
+    for (int y = box.m_rcAbsolute.top; y < box.m_rcAbsolute.bottom; ++y)
+        for (int x = box.m_rcHit.right + 3; x < box.m_rcHit.right + 40; ++x) ASSERT_EQ(At(px, x, y), 0) << x;
+}
+
+}  // namespace
