@@ -26,7 +26,7 @@ public:
     {
         if (!m_display.Ok()) return;
         const RECT rc{6, 500, 520, 240};
-        m_log.Create("", "none.dat", UIS_VISIBLE | UICHATLOG_NO_IMAGE, &rc, nullptr, UICHATLOG_NO_LIMIT);
+        m_log.Create("", "none.dat", UIS_VISIBLE | UIS_CHATLOG, &rc, nullptr, UICHATLOG_NO_LIMIT);
         m_log.SetDefaultFormat(0xFFFFFF);
         m_log.SetBounds(6, 500, 520, 240);
         const COLORREF colours[] = {0xFFFFFF, 0x0101FF, 0x00BAFF, 0x00FF06};

@@ -282,7 +282,7 @@ void CUIChatLog::SetBounds(int nX, int nY, int nWidth, int nHeight)
 
 void CUIChatLog::Render()
 {
-    if (!(m_dwStyle & UICHATLOG_NO_IMAGE)) CUIWnd::Render();
+    if (!(m_dwStyle & UIS_CHATLOG)) CUIWnd::Render();
     if (!m_hRichEdit || !m_pSurface || !g_pGraphics || m_nBottomLine < m_nTopLine) return;
     const int nFrom = LineStart(std::max(0, m_nTopLine));
     const int nTo = LineEnd(m_nBottomLine);

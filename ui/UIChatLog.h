@@ -11,7 +11,6 @@
 #include "ui/UIWnd.h"
 
 constexpr int UICHATLOG_NO_LIMIT = -1;
-constexpr DWORD UICHATLOG_NO_IMAGE = 0x4000;  // style: no image behind the text
 constexpr int UICHATLOG_SAVE_MAX = 999;
 constexpr LONG UICHATLOG_FONT_TWIPS = 200;
 

@@ -3,6 +3,7 @@
 #include "platform/cp949.h"
 #include "platform/editcontrol.h"
 #include "platform/gdi.h"
+#include "shell/config/accountinfo.h"
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/UIFont.h"
@@ -66,7 +67,7 @@ public:
     }
     ~CEditDraw()
     {
-        std::fill(std::begin(m_szText), std::end(m_szText), 0);
+        SecureZero(m_szText, sizeof m_szText);
         if (m_hDC) g_pGraphics->ReleaseBackBufferDC(&m_hDC);
     }
     CEditDraw(const CEditDraw&) = delete;
@@ -239,7 +240,9 @@ int CUIEdit::GetText(char* pszBuffer, int nSize) const
     if (!m_hEdit) return 0;
     char szText[UIEDIT_TEXT_MAX] = {};
     GetWindowText(m_hEdit, szText, sizeof szText);
-    return int(CopyCp949Text(pszBuffer, size_t(nSize), szText));
+    const int nLength = int(CopyCp949Text(pszBuffer, size_t(nSize), szText));
+    SecureZero(szText, sizeof szText);
+    return nLength;
 }
 
 void CUIEdit::SetText(const char* pszText)
@@ -258,12 +261,14 @@ void CUIEdit::OnHistoryKey(int nVirtKey)
     if (nVirtKey == VK_RETURN) {
         char szText[UIEDIT_TEXT_MAX] = {};
         GetWindowText(m_hEdit, szText, sizeof szText);
-        if (szText[0]) {
+        // A password is never kept for recalling.
+        if (szText[0] && !(m_dwEditStyle & ES_PASSWORD)) {
             if (m_nHistoryWrite > UIEDIT_HISTORY_COUNT - 1) m_nHistoryWrite = 0;
             std::memcpy(m_aszHistory[m_nHistoryWrite], szText, sizeof szText);
             ++m_nHistoryWrite;
             m_nHistoryBrowse = m_nHistoryWrite;
         }
+        SecureZero(szText, sizeof szText);
         // Typing ends: the next letters are the game's hotkeys again.
         SetFocus(MainWindow());
         return;
@@ -361,7 +366,7 @@ void CUIEdit::Render()
         const int nTop = m_rcAbsolute.top + (RectHeight(m_rcAbsolute) - nHeight) / 2;
         InvertSpan(hDC, nLeft, nRight, nTop, nHeight);
     }
-    std::fill(text.begin(), text.end(), 0);
+    SecureZero(text.data(), text.size());
 }
 
 void CUIMultiEdit::Render()

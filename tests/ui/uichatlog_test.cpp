@@ -41,7 +41,7 @@ protected:
     void Make(CUIChatLog& log, int nLimit, int nVisibleLines = 10, int nWidth = 2000, int nX = 0, int nY = 0)
     {
         const RECT rc{nX, nY, nWidth, nVisibleLines * kLinePx};
-        ASSERT_EQ(log.Create("", "none.dat", UIS_VISIBLE | UICHATLOG_NO_IMAGE, &rc, &m_owner, nLimit), 1);
+        ASSERT_EQ(log.Create("", "none.dat", UIS_VISIBLE | UIS_CHATLOG, &rc, &m_owner, nLimit), 1);
     }
     static CRichEditControl& Rich(const CUIChatLog& log) { return *GetRichEditControl(log.GetRichEditWindow()); }
     static std::string Line(const CUIChatLog& log, int nLine)

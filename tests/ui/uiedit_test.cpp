@@ -97,7 +97,7 @@ TEST_F(UIEditTest, HistoryRingFollowsTheWriteAndBrowseIndices)
     }
 }
 
-TEST_F(UIEditTest, HistoryEdgesEmptyRingTenLinesAndTheNoHistoryStyle)
+TEST_F(UIEditTest, HistoryEdgesEmptyRingTenLinesPasswordsAndTheNoHistoryStyle)
 {
     {
         CUIEdit box;
@@ -123,6 +123,16 @@ TEST_F(UIEditTest, HistoryEdgesEmptyRingTenLinesAndTheNoHistoryStyle)
         box.m_nHistoryBrowse = 10;
         Press(VK_UP);
         EXPECT_EQ(Text(box), "l10");
+    }
+    {
+        CUIEdit box;
+        Make(box, kSingleLine | ES_PASSWORD);
+        Enter(box, "secret");
+        EXPECT_EQ(box.m_nHistoryWrite, 0) << "a password is not kept";
+        EXPECT_EQ(GetFocus(), Main());
+        box.Activate();
+        Press(VK_UP);
+        EXPECT_EQ(Text(box), "secret") << "nothing to recall";
     }
     {
         CUIEdit box;
