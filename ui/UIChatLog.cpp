@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "shell/gfx/Graphics.h"
+#include "ui/UIWndMng.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,11 +21,6 @@ constexpr int TWIPS_PER_INCH = 1440;
 constexpr const char* SAVE_FOLDER = "./ScreenShot";
 // 돋움
 constexpr const char* LOG_FACE = "\xB5\xB8\xBF\xF2";
-
-HWND MainWindow()
-{
-    return g_pGraphics ? g_pGraphics->m_hWnd : nullptr;
-}
 
 int RectHeight(const RECT& rc) { return rc.bottom - rc.top; }
 
@@ -66,7 +62,7 @@ CUIChatLog::~CUIChatLog()
         m_pSurface = nullptr;
     }
     if (m_hRichEdit && IsWindow(m_hRichEdit)) {
-        if (GetFocus() == m_hRichEdit) SetFocus(MainWindow());
+        if (GetFocus() == m_hRichEdit) SetFocus(GetUIMainWindow());
         DestroyWindow(m_hRichEdit);
     }
     m_hRichEdit = nullptr;
@@ -110,7 +106,7 @@ int CUIChatLog::Create(const char* pszTitle, const char* pszImage, DWORD dwStyle
 {
     const int nWidth = pRect ? pRect->right : 0, nHeight = pRect ? pRect->bottom : 0;
     m_nLineLimit = nLineLimit;
-    if (const HWND hMain = MainWindow())
+    if (const HWND hMain = GetUIMainWindow())
         m_hRichEdit = CreateWindowEx(0, "RichEdit20A", pszTitle ? pszTitle : "", WS_CHILD | WS_VISIBLE | ES_MULTILINE,
                                      HIDDEN_POS, HIDDEN_POS, nWidth, nHeight, hMain, 0, nullptr);
     m_nLineHeight = MeasureLineHeight();

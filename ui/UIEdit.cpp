@@ -7,6 +7,7 @@
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/UIFont.h"
+#include "ui/UIWndMng.h"
 #include "ui/FormatNumber.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ namespace {
 constexpr UINT FORMAT_LEFT = DT_VCENTER | DT_SINGLELINE;               // 0x24
 constexpr UINT FORMAT_RIGHT = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;   // 0x26
 constexpr int CARET_MIN_WIDTH = 2;
-
-HWND MainWindow()
-{
-    return g_pGraphics ? g_pGraphics->m_hWnd : nullptr;
-}
 
 int RectWidth(const RECT& rc) { return rc.right - rc.left; }
 int RectHeight(const RECT& rc) { return rc.bottom - rc.top; }
@@ -108,6 +104,11 @@ LRESULT DispatchEditMessage(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam, 
         if (wParam == VK_RETURN || wParam == VK_TAB) return 1;
         if (!ToOwner(hWnd, pBox, [&](CUIWnd* pOwner) { pOwner->OnChar(pBox, int(wParam)); })) return 0;
         break;
+    case WM_SYSKEYDOWN:
+        // Alt hotkeys work while typing.
+        if (g_pUIWndMng) g_pUIWndMng->OnKeyDown(int(wParam));
+        if (CUIEdit::FromWindow(hWnd) != pBox) return 0;
+        break;
     default: break;
     }
     return CallWindowProc(pfnPrev, hWnd, nMsg, wParam, lParam);
@@ -157,7 +158,7 @@ void CUIEdit::MakeCurrent()
 int CUIEdit::CreateEditWindow(DWORD dwWindowStyle, int nWidth, int nHeight, int nLimit, WNDPROC pfnProc)
 {
     DestroyEditWindow();
-    const HWND hMain = MainWindow();
+    const HWND hMain = GetUIMainWindow();
     // Without the main window a parentless edit would become a top-level window.
     if (!hMain) return 0;
     m_hEdit = CreateWindowEx(0, "edit", "", dwWindowStyle | WS_CHILD, UIEDIT_HIDDEN_POS, UIEDIT_HIDDEN_POS, nWidth,
@@ -174,7 +175,7 @@ void CUIEdit::DestroyEditWindow()
 {
     if (!m_hEdit) return;
     if (IsWindow(m_hEdit)) {
-        if (GetFocus() == m_hEdit) SetFocus(MainWindow());
+        if (GetFocus() == m_hEdit) SetFocus(GetUIMainWindow());
         if (m_pfnPrevProc) SetWindowLongPtr(m_hEdit, GWLP_WNDPROC, reinterpret_cast<intptr_t>(m_pfnPrevProc));
         SetWindowLongPtr(m_hEdit, GWLP_USERDATA, 0);
         DestroyWindow(m_hEdit);
@@ -270,7 +271,7 @@ void CUIEdit::OnHistoryKey(int nVirtKey)
         }
         SecureZero(szText, sizeof szText);
         // Typing ends: the next letters are the game's hotkeys again.
-        SetFocus(MainWindow());
+        SetFocus(GetUIMainWindow());
         return;
     }
     if (nVirtKey != VK_UP && nVirtKey != VK_DOWN) return;

@@ -6,6 +6,7 @@
 #include "tests/ui/uicontrol_fixture.h"
 #include "ui/FormatNumber.h"
 #include "ui/UIEdit.h"
+#include "ui/UIWndMng.h"
 
 #include <memory>
 #include <string>
@@ -169,6 +170,23 @@ TEST_F(UIEditTest, KeysAndCharactersReachTheOwnerEnterAndTabAreSwallowed)
     EXPECT_EQ(m_owner.m_vEvents, expectedMulti);
     EXPECT_EQ(Text(multi), "c") << "Enter and Tab put nothing into the text";
     EXPECT_EQ(GetFocus(), multi.GetEditWindow()) << "no history, so Enter keeps typing";
+}
+
+TEST_F(UIEditTest, AltKeysWhileTypingReachTheRoot)
+{
+    auto pRoot = std::make_unique<CUIWndMng>();
+    g_pUIWndMng = pRoot.get();
+    CUIEdit box;
+    Make(box);
+    box.Activate();
+    InjectKey(VK_MENU, true);
+    PressKey('S');
+    InjectKey(VK_MENU, false);
+    PumpMessages();
+    EXPECT_EQ(pRoot->m_SysChat.m_nLastKey, 'S') << "the root's key handler saw Alt+S";
+    EXPECT_EQ(Text(box), "") << "nothing typed";
+    EXPECT_EQ(GetFocus(), box.GetEditWindow());
+    g_pUIWndMng = nullptr;
 }
 
 TEST_F(UIEditTest, TheBoxWithTheFocusGetsTheKeysEvenWhenAnotherIsCurrent)
