@@ -173,14 +173,19 @@ void CPlayer::ApplyStatusBit(uint32_t dwBit, bool bSet)
         // Clearing leaves the effect to end by itself.
         if (bSet) AddEffectList(MakeEffect(it->nEffect));
         break;
-    case StatusRule::Tension:
-        if (!bSet) ReplaceFixedEffect(FIXED_TENSION, nullptr);
-        else if (!m_apFixedEffects[FIXED_TENSION])
-            m_apFixedEffects[FIXED_TENSION] = MakeEffect(CEFFECT_TENSION, it->nEffect);
+    case StatusRule::Tension: {
+        // The slot is shared by the three levels: a level that ends takes only its own effect.
+        CCharacterEffect* pTension = m_apFixedEffects[FIXED_TENSION];
+        if (!bSet && pTension && pTension->m_anParams[0] == it->nEffect) ReplaceFixedEffect(FIXED_TENSION, nullptr);
+        else if (bSet && !pTension) m_apFixedEffects[FIXED_TENSION] = MakeEffect(CEFFECT_TENSION, it->nEffect);
         break;
-    case StatusRule::Status:
-        ReplaceFixedEffect(FIXED_STATUS, bSet ? MakeEffect(it->nEffect) : nullptr);
+    }
+    case StatusRule::Status: {
+        CCharacterEffect* pStatus = m_apFixedEffects[FIXED_STATUS];
+        if (bSet) ReplaceFixedEffect(FIXED_STATUS, MakeEffect(it->nEffect));
+        else if (pStatus && pStatus->m_nType == it->nEffect) ReplaceFixedEffect(FIXED_STATUS, nullptr);
         break;
+    }
     case StatusRule::Glow:
         if (!bSet) ReplaceFixedEffect(FIXED_GLOW, nullptr);
         else if (!m_apFixedEffects[FIXED_GLOW]) m_apFixedEffects[FIXED_GLOW] = MakeEffect(CEFFECT_GLOW);
