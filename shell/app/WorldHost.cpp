@@ -288,7 +288,8 @@ void CShellObjectUpdateWorld::ApplyObjectPath(uint32_t id, int kind, int run, in
         p->m_wState = uint16_t(run ? (p->m_wState | GOSTATE_RUNNING) : (p->m_wState & ~GOSTATE_RUNNING));
         o = p;
     } else if (g_pObjectManager) {
-        o = kind == 1 ? g_pObjectManager->FindMonster(int32_t(id)) : g_pObjectManager->FindNpc(int32_t(id));
+        o = kind == 1 ? static_cast<CGameObject*>(g_pObjectManager->FindMonster(int32_t(id)))
+                      : static_cast<CGameObject*>(g_pObjectManager->FindNpc(int32_t(id)));
         if (o && kind == 1 && g_pConfig)
             if (const MonsterInfo* pInfo = g_pConfig->GetMonsterInfo(o->m_bKind)) nAround = pInfo->byLarge;
     }
