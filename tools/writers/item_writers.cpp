@@ -127,7 +127,7 @@ MeshPart QuadPart(float s, bool bones, uint8_t bone)
         p.vertices.push_back({corners[i][0], corners[i][1], 0, 0, 0, -1, u, v, u, v});
     }
     if (bones) p.bones.assign(4, bone);
-    p.indices = {0, 1, 2, 1, 3, 2};
+    p.indices = {0, 2, 1, 1, 2, 3};  // clockwise seen from -z, the side the normals face
     return p;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/cp949.h"
 #include "platform/files.h"
 #include "shell/gfx/Image.h"
+#include "world/items/Item.h"
 
 CItemTable* g_pItemTable = nullptr;
 
@@ -466,6 +467,7 @@ void CItemTable::ReleaseGraphics()
 
 void CItemTable::Release()
 {
+    ClearLandItems();
     ReleaseGraphics();
     m_AttackItems.clear();
     m_ShieldItems.clear();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "world/items/LandItemLabel.h"
 
 constexpr uint16_t ITEM_CODE_NONE = 0xFFC0;  // this code and above: no item
+constexpr uint32_t LAND_ITEM_LIFETIME_MS = 90000;  // a ground item older than this goes
 
 enum ItemCategory : int {
     ITEM_CAT_WEAPON = 0,
@@ -167,8 +169,20 @@ public:
     int LoadItemInfo();
     void BuildArmourSets();
     void Release();
-    // A map change empties the ground (the items themselves come with their own work).
-    void ClearLandItems() { m_LandItemLabels.Clear(); }
+    // The items lying on the ground, in drop order, with their labels. An item joins with its
+    // drop sound and animation; it goes when picked up or destroyed by the server, after 90000 ms,
+    // when its cell leaves the own player's view window, or with the map.
+    void AddLandItem(std::unique_ptr<CItem> pItem);
+    // 0 (and a debug line) when no ground item has that id.
+    int DestroyLandItem(uint32_t dwItemId);
+    CItem* FindLandItem(uint32_t dwItemId) const;
+    // The item's cell; x = -1 when it is not on the ground.
+    void GetLandItemTile(uint32_t dwItemId, int* pnX, int* pnY) const;
+    void ClearLandItems();
+    // Each world frame: drops expired and far items, queues the ones within the view distance
+    // into the render list.
+    void UpdateLandItems();
+    size_t GetLandItemCount() const { return m_LandItems.size(); }
     // While Alt is held: every ground item's label, stacked above its cell.
     void RenderLandItemLabels() const { m_LandItemLabels.Render(); }
 
@@ -203,6 +217,8 @@ public:
     CLandItemLabels m_LandItemLabels;
 
 private:
+    std::vector<std::unique_ptr<CItem>>::iterator FindLandItemIt(uint32_t dwItemId);
+
     int LoadItemList();
     bool LoadGraphic(ItemGraphic& graphic, const std::string& gamePath);
     void LoadAttackItems(const char* gamePath);
@@ -228,6 +244,7 @@ private:
     IItemServices::Font m_pLabelFont;
     int m_nArmourSetCount;
     std::array<ArmourSet, ARMOUR_SET_COUNT> m_ArmourSets;
+    std::vector<std::unique_ptr<CItem>> m_LandItems;
 };
 
 extern CItemTable* g_pItemTable;

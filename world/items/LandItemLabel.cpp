@@ -41,37 +41,49 @@ void LandItemLabel::SetText(const char* pszText)
     m_nWidth = int32_t(CopyCp949Text(m_szText, sizeof m_szText, pszText)) * LAND_LABEL_CHAR_WIDTH;
 }
 
-void LandItemLabel::Render(int32_t nHoveredId) const
+void DrawTextAboveGround(const char* pszText, float fX, float fY, float fZ, HFONT hFont, int nRaise, LandTextBox box)
 {
-    if (!g_pGraphics || !g_pCamera) return;
+    if (!g_pGraphics || !g_pCamera || !pszText) return;
     CGraphics& g = *g_pGraphics;
-    float x = m_fX, y = m_fY;
-    g_pCamera->WorldToScreen(&x, &y, m_fZ);
+    float x = fX, y = fY;
+    g_pCamera->WorldToScreen(&x, &y, fZ);
+    const int nLength = int(std::strlen(pszText));
     HDC hDC = nullptr;
-    if (!g.GetBackBufferDC(&hDC) || !hDC) return;
-    if (g_pItemTable)
-        if (HFONT hFont = static_cast<HFONT>(g_pItemTable->GetLabelFont())) SelectObject(hDC, hFont);
-    const int nLength = int(std::strlen(m_szText));
     SIZE size{0, 0};
-    GetTextExtentPoint32A(hDC, m_szText, nLength, &size);
-    g.ReleaseBackBufferDC(&hDC);
-
-    const int nRaise = LAND_LABEL_STACK_STEP * m_nStack + 2;
-    const int nLeft = int(x) - size.cx / 2;
-    RECT rc{nLeft, int(y) - size.cy - 12 - nRaise, nLeft + size.cx, int(y) - 6 - nRaise};
-    if (m_nItemId == nHoveredId) {
+    if (box != LAND_TEXT_NO_BOX) {
+        // The box goes under the text, so the text is measured on a DC of its own first.
+        if (!g.GetBackBufferDC(&hDC) || !hDC) return;
+        if (hFont) SelectObject(hDC, hFont);
+        GetTextExtentPoint32A(hDC, pszText, nLength, &size);
+        g.ReleaseBackBufferDC(&hDC);
+    }
+    auto rectOf = [&](SIZE s) {
+        const int nLeft = int(x) - s.cx / 2;
+        return RECT{nLeft, int(y) - s.cy - 12 - nRaise, nLeft + s.cx, int(y) - 6 - nRaise};
+    };
+    RECT rc = rectOf(size);
+    if (box == LAND_TEXT_FILLED) {
         g.FillRect(g.GetBackBuffer(), &rc, LAND_LABEL_HOVER_COLOR);
-    } else {
+    } else if (box == LAND_TEXT_DARKENED) {
         RECT rcClamped = rc;
         if (g.ClampRectToScreen(&rcClamped)) g.DarkenRect(&rcClamped);
     }
     if (!g.GetBackBufferDC(&hDC) || !hDC) return;
-    if (g_pItemTable)
-        if (HFONT hFont = static_cast<HFONT>(g_pItemTable->GetLabelFont())) SelectObject(hDC, hFont);
+    if (hFont) SelectObject(hDC, hFont);
+    if (box == LAND_TEXT_NO_BOX) {
+        GetTextExtentPoint32A(hDC, pszText, nLength, &size);
+        rc = rectOf(size);
+    }
     SetBkMode(hDC, TRANSPARENT);
     SetTextColor(hDC, kLabelTextColor);
-    DrawTextA(hDC, m_szText, nLength, &rc, kLabelFormat);
+    DrawTextA(hDC, pszText, nLength, &rc, kLabelFormat);
     g.ReleaseBackBufferDC(&hDC);
+}
+
+void LandItemLabel::Render(int32_t nHoveredId) const
+{
+    DrawTextAboveGround(m_szText, m_fX, m_fY, m_fZ, g_pItemTable ? g_pItemTable->GetLabelFont() : nullptr,
+                        LAND_LABEL_STACK_STEP * m_nStack + 2, m_nItemId == nHoveredId ? LAND_TEXT_FILLED : LAND_TEXT_DARKENED);
 }
 
 void CLandItemLabels::Add(int32_t nItemId, const char* pszText, float fX, float fY, float fZ, int32_t nCellX,

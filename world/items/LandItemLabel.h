@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gdi.h"
+
 class CItem;
 
 // " %s " of a 31-byte name with " + 15" needs 39 bytes with its terminator.
@@ -15,6 +17,17 @@ constexpr int LAND_LABEL_CHAR_WIDTH = 15;
 constexpr int LAND_LABEL_STACK_STEP = 19;
 constexpr uint32_t LAND_LABEL_HOVER_COLOR = 0xAA4444;  // COLORREF
 constexpr int32_t LAND_LABEL_NO_HOVER = -1;
+
+// Room for the hover name of a ground item: any name with its count or suffix.
+constexpr size_t LAND_ITEM_NAME_TEXT_SIZE = 128;
+
+enum LandTextBox { LAND_TEXT_NO_BOX, LAND_TEXT_DARKENED, LAND_TEXT_FILLED };
+
+// White text centred in the rectangle (x - w / 2, y - h - 12) to (x - w / 2 + w, y - 6) above the
+// projected world point, raised nRaise pixels; the box behind it darkened (clamped to the
+// screen), filled with the hover colour, or none. Nothing without a camera or back buffer.
+void DrawTextAboveGround(const char* pszText, float fX, float fY, float fZ, HFONT hFont, int nRaise,
+                         LandTextBox box);
 
 // The label text of an item: " %s " of its name (with the count where it has one) and its
 // upgrade suffix, cut to the buffer on a character boundary. Empty for no item.
