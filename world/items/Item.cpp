@@ -18,6 +18,7 @@
 #include "world/objects/GameObject.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
+#include "world/objects/Player.h"
 #include "world/objects/SkinCache.h"
 
 namespace {
@@ -105,6 +106,14 @@ struct CItem::PartStyle {
     bool bPlain = false;         // the caller's texture stays: no glow, no row materials
     bool bBlend = false;         // highlight or translucency, held for every part
     DWORD dwSrcBlend = 0, dwDestBlend = 0, dwFactor = kOpaqueFactor;
+
+    void Blend(DWORD dwSrc, DWORD dwDest, DWORD dwAlphaFactor = kOpaqueFactor)
+    {
+        bBlend = true;
+        dwSrcBlend = dwSrc;
+        dwDestBlend = dwDest;
+        dwFactor = dwAlphaFactor;
+    }
 };
 
 CItem::CItem() : CWorldObject(OT_ITEM, 0, 0)
@@ -257,13 +266,6 @@ void CItem::PlayDropSound(int nCellX, int nCellY) const
     PlaySoundAtCell(GetDropSound(), nCellX, nCellY);
 }
 
-int CItem::GetWeaponType() const
-{
-    const uint8_t* record = GetRecord();
-    if (!record || GetItemCategory(m_ItemData.m_wCode) != ITEM_CAT_WEAPON) return -1;
-    return record[AttackBody::WEAPON_TYPE];
-}
-
 // ---- on the ground --------------------------------------------------------------------------------
 
 void CItem::SetTilePos(int nCellX, int nCellY)
@@ -339,12 +341,9 @@ void CItem::Render()
     ApplyOwnLight();
     PartStyle style;
     style.nGlowLevel = GetUpgradeLevel();
-    if (g_pMouse && g_pMouse->m_byHoverKind == OT_ITEM && g_pMouse->m_dwHoverId == m_ItemData.m_dwItemId) {
-        style.bBlend = true;
-        style.dwSrcBlend = D3DBLEND_ONE;
-        style.dwDestBlend = D3DBLEND_SRCCOLOR;
-    }
-    DrawParts(pGraphic->m_Main, GetMainRows(), style, nullptr);
+    if (g_pMouse && g_pMouse->m_byHoverKind == OT_ITEM && g_pMouse->m_dwHoverId == m_ItemData.m_dwItemId)
+        style.Blend(D3DBLEND_ONE, D3DBLEND_SRCCOLOR);
+    DrawParts(pGraphic->m_Main, GetRows(ITEM_MAIN_ROWS), style, nullptr);
 }
 
 void CItem::LandItemNameDisplay() const
@@ -361,7 +360,7 @@ void CItem::LandItemNameDisplay() const
 void CItem::LinkProcess(const D3DMATRIX& matOwner, const D3DMATRIX& matAttachment, int nAttachment)
 {
     D3DMATRIX matTurn, matOnBone;
-    if (nAttachment == 1 && GetWeaponType() == 0)
+    if (nAttachment == 1 && GetWeaponType(*this) == 0)
         MatrixRotationX(&matTurn, kLeftHandTurn);
     else
         MatrixIdentity(&matTurn);
@@ -369,7 +368,7 @@ void CItem::LinkProcess(const D3DMATRIX& matOwner, const D3DMATRIX& matAttachmen
     MatrixMultiply(&m_matWorld, &matOnBone, &matOwner);
 
     const ItemGraphic* pGraphic = GetItemObject();
-    const std::vector<ItemPartRow>* pRows = GetVariantRows(0, GetItemCategory(m_ItemData.m_wCode) == ITEM_CAT_ARMOUR);
+    const std::vector<ItemPartRow>* pRows = GetRows(0);
     if (pGraphic && pRows && !pGraphic->m_Variants.empty() && GetUpgradeLevel() != 0)
         AdvanceGlowOver(*pRows, pGraphic->m_Variants[0].m_Parts.size());
 }
@@ -384,13 +383,8 @@ void CItem::LinkItemRender(int nVariant, BOOL bSetWorld, BOOL bArmour, BOOL bTra
     pDevice->SetTexture(0, model.m_pTexture);
     PartStyle style;
     style.nGlowLevel = GetUpgradeLevel();
-    if (bTranslucent) {
-        style.bBlend = true;
-        style.dwSrcBlend = D3DBLEND_SRCALPHA;
-        style.dwDestBlend = D3DBLEND_INVSRCALPHA;
-        style.dwFactor = kLinkTranslucency;
-    }
-    DrawParts(model, GetVariantRows(nVariant, bArmour != FALSE), style, nullptr);
+    if (bTranslucent) style.Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kLinkTranslucency);
+    DrawParts(model, GetRows(nVariant, bArmour != FALSE), style, nullptr);
 }
 
 void CItem::SkinItemRender(const std::vector<SkinVertex>& vertices, int nVariant, BOOL bAltTexture)
@@ -403,7 +397,7 @@ void CItem::SkinItemRender(const std::vector<SkinVertex>& vertices, int nVariant
     style.nGlowLevel = GetUpgradeLevel();
     style.bPlain = bAltTexture != FALSE;
     if (!style.bPlain) pDevice->SetTexture(0, model.m_pTexture);
-    DrawParts(model, GetVariantRows(nVariant, true), style, &vertices);
+    DrawParts(model, GetRows(nVariant, true), style, &vertices);
 }
 
 // ---- in a window ---------------------------------------------------------------------------------
@@ -428,18 +422,13 @@ void CItem::InvenItemRender(int nX, int nY, BOOL bTranslucent, BOOL bNextLevel)
     PartStyle style;
     style.nGlowLevel = GetUpgradeLevel();
     if (bNextLevel) style.nGlowLevel = std::min(style.nGlowLevel + 1, kMaxUpgradeLevel);
-    if (bTranslucent) {
-        style.bBlend = true;
-        style.dwSrcBlend = D3DBLEND_SRCALPHA;
-        style.dwDestBlend = D3DBLEND_INVSRCALPHA;
-        style.dwFactor = kIconTranslucency;
-    }
-    DrawParts(pGraphic->m_Main, GetMainRows(), style, nullptr);
+    if (bTranslucent) style.Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, kIconTranslucency);
+    DrawParts(pGraphic->m_Main, GetRows(ITEM_MAIN_ROWS), style, nullptr);
 }
 
 // ---- part drawing --------------------------------------------------------------------------------
 
-const std::vector<ItemPartRow>* CItem::GetMainRows() const
+const std::vector<ItemPartRow>* CItem::GetRows(int nVariant, bool bArmour) const
 {
     if (!g_pItemTable || m_ItemData.m_wCode >= ITEM_CODE_NONE) return nullptr;
     const int index = GetItemIndex(m_ItemData.m_wCode);
@@ -448,24 +437,11 @@ const std::vector<ItemPartRow>* CItem::GetMainRows() const
         if (const AttackItemInfo* p = g_pItemTable->GetAttackItem(index)) return &p->m_Rows;
         break;
     case ITEM_CAT_ARMOUR:
-        if (const ShieldItemInfo* p = g_pItemTable->GetShieldItem(index)) return &p->m_MainRows;
-        break;
-    }
-    return nullptr;
-}
-
-const std::vector<ItemPartRow>* CItem::GetVariantRows(int nVariant, bool bArmour) const
-{
-    if (!g_pItemTable || m_ItemData.m_wCode >= ITEM_CODE_NONE) return nullptr;
-    const int index = GetItemIndex(m_ItemData.m_wCode);
-    switch (GetItemCategory(m_ItemData.m_wCode)) {
-    case ITEM_CAT_WEAPON:
-        if (const AttackItemInfo* p = g_pItemTable->GetAttackItem(index)) return &p->m_Rows;
-        break;
-    case ITEM_CAT_ARMOUR:
-        if (const ShieldItemInfo* p = g_pItemTable->GetShieldItem(index);
-            p && bArmour && nVariant >= 0 && size_t(nVariant) < p->m_VariantRows.size())
-            return &p->m_VariantRows[size_t(nVariant)];
+        if (const ShieldItemInfo* p = g_pItemTable->GetShieldItem(index)) {
+            if (nVariant == ITEM_MAIN_ROWS) return &p->m_MainRows;
+            if (bArmour && nVariant >= 0 && size_t(nVariant) < p->m_VariantRows.size())
+                return &p->m_VariantRows[size_t(nVariant)];
+        }
         break;
     }
     return nullptr;

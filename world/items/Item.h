@@ -44,7 +44,6 @@ public:
     void AppendUpgradeLevel(char* pBuffer, size_t size, int extra) const;
     int GetDelay() const;  // a weapon's speed, 0 otherwise
     int GetMagic() const;  // a weapon's magic, -1 otherwise
-    int GetWeaponType() const;  // a weapon's type byte, -1 otherwise
     void PlayInvenSound() const;
     // The sound of the item landing on the ground (-1 none): the int16 before the inventory sound.
     int GetDropSound() const;
@@ -94,9 +93,10 @@ private:
     const uint8_t* GetRecord() const;
     int GetSound(uint16_t offset) const;
     void SetupLight();
-    // The part rows of the main model (ground and icon), of a variant, or none.
-    const std::vector<ItemPartRow>* GetMainRows() const;
-    const std::vector<ItemPartRow>* GetVariantRows(int nVariant, bool bArmour) const;
+    // The part rows of the main model (ground and icon: ITEM_MAIN_ROWS) or of a variant (armour
+    // rows only when bArmour), weapons' one row list for every model; null for the others.
+    static constexpr int ITEM_MAIN_ROWS = -1;
+    const std::vector<ItemPartRow>* GetRows(int nVariant, bool bArmour = true) const;
     void AdvanceGlow(const ItemPartRow& row);
     void AdvanceGlowOver(const std::vector<ItemPartRow>& rows, size_t nParts);
     void ApplyOwnLight() const;

@@ -53,6 +53,7 @@ void CItemTable::AddLandItem(std::unique_ptr<CItem> pItem)
 
 int CItemTable::DestroyLandItem(uint32_t dwItemId)
 {
+    if (g_pMyPlayer && g_pMyPlayer->m_dwPickUpTarget == dwItemId) g_pMyPlayer->m_dwPickUpTarget = 0;
     ForgetHoveredItem(dwItemId);
     const auto it = FindLandItemIt(dwItemId);
     if (it == m_LandItems.end()) {

@@ -6,6 +6,7 @@
 #include "shell/audio/SoundManager.h"
 #include "shell/config/messagetable.h"
 #include "shell/core/log.h"
+#include "world/items/ItemTable.h"
 #include "ui/UIWndMng.h"
 
 namespace {
@@ -49,7 +50,10 @@ public:
         if (g_pSkillEffectList) g_pSkillEffectList->Add(nSkill, nLevel, dwCaster, dwTarget, nTargetMode, nP2, nP3, nP4, nP5);
     }
 
-    const CItem* FindLandItem(uint32_t) override { return nullptr; }
+    const CItem* FindLandItem(uint32_t dwItemId) override
+    {
+        return g_pItemTable ? g_pItemTable->FindLandItem(dwItemId) : nullptr;
+    }
     int FindFreeCell(const CItem&) override { return -1; }
     int IsItemRequestPending() override { return m_bItemRequestPending; }
     void SetItemRequestPending() override { m_bItemRequestPending = 1; }

@@ -18,6 +18,7 @@
 #include "world/items/Item.h"
 #include "world/map/ViewRange.h"
 #include "world/objects/MyPlayer.h"
+#include "world/objects/PlayerServices.h"
 #include "world/objects/SkinCache.h"
 
 #include <cmath>
@@ -621,3 +622,20 @@ TEST_F(ItemScreenTest, GroundItemsAndAnInventoryIcon)
     EXPECT_GT(countIn(810, 460, 890, 540), 5000) << "the translucent icon";
     EXPECT_EQ(countIn(0, 700, 200, 768), 0) << "nothing drawn in the corner";
 }
+
+namespace {
+
+TEST_F(GroundItemUpdateTest, DestroyingThePickUpTargetClearsItAndPlayersFindGroundItems)
+{
+    Drop(Data(0, 0, 5), 25, 25);
+    Drop(Data(0, 0, 6), 25, 25);
+    EXPECT_EQ(g_pPlayerServices->FindLandItem(6), m_Table->FindLandItem(6));
+    m_Player.m_dwPickUpTarget = 5;
+    EXPECT_EQ(m_Table->DestroyLandItem(6), 1);
+    EXPECT_EQ(m_Player.m_dwPickUpTarget, 5u);
+    EXPECT_EQ(m_Table->DestroyLandItem(5), 1);
+    EXPECT_EQ(m_Player.m_dwPickUpTarget, 0u);
+    EXPECT_EQ(g_pPlayerServices->FindLandItem(5), nullptr);
+}
+
+}  // namespace
