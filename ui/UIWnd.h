@@ -9,6 +9,7 @@
 #include "platform/wintypes.h"
 #include "ui/UIMesh.h"
 
+#include <cstdarg>
 #include <list>
 
 constexpr int UI_TITLE_SIZE = 260;
