@@ -9,8 +9,7 @@
 #include "bench/bench_frames.h"
 #include "bench/bench_scratch.h"
 #include "platform/files.h"
-#include "shell/gfx/Camera.h"
-#include "shell/gfx/DeviceState.h"
+#include "tests/support/uipass.h"
 #include "tools/writers/skin_writer.h"
 #include "ui/UIButton.h"
 #include "ui/UIWndMng.h"
@@ -30,15 +29,7 @@ public:
     {
         if (!m_display.Ok() || !skinfile::WriteSampleSkins(".")) return;
         FlushPathCache();
-        IDirect3DDevice7* pDevice = g_pGraphics->GetDevice();
-        D3DMATERIAL7 white{};
-        white.dcvDiffuse = white.dcvAmbient = {1, 1, 1, 1};
-        InitDeviceState(pDevice, 0, &white);
-        m_camera.SetProjection(pDevice, 45.0f, 10.0f, 3000.0f);
-        m_camera.SetView(pDevice, {0, 0, -1000}, {0, 0, 0});
-        m_camera.ApplyPreset(pDevice, 1);
-        pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
-        pDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFFFF);
+        SetUpUIPass(g_pGraphics->GetDevice(), m_camera);
         g_pUIWndMng = &m_root;
         int n = 0;
         for (const auto& entry : std::filesystem::directory_iterator("UI")) {

@@ -3,10 +3,9 @@
 // scene's UI pass draws (depth test off, the framing camera view, full-white ambient light and a
 // white material), skins in a temporary "UI" folder and a bare UI root.
 
-#include "shell/gfx/Camera.h"
-#include "shell/gfx/DeviceState.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/support/artifacts.h"
+#include "tests/support/uipass.h"
 #include "tests/ui/ui_fixture.h"
 
 #include <cstdlib>
@@ -22,15 +21,7 @@ protected:
         ASSERT_TRUE(m_Gfx.Open(EPixelFormat::R5G6B5, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER));
         m_pDevice = g_pGraphics->GetDevice();
         ASSERT_NE(m_pDevice, nullptr);
-        D3DMATERIAL7 white{};
-        white.dcvDiffuse = white.dcvAmbient = {1, 1, 1, 1};
-        InitDeviceState(m_pDevice, 0, &white);
-        m_Camera.SetProjection(m_pDevice, 45.0f, 10.0f, 3000.0f);
-        m_Camera.SetView(m_pDevice, {0, 0, -1000}, {0, 0, 0});
-        m_Camera.ApplyPreset(m_pDevice, 1);
-        m_pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
-        m_pDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFFFF);
-        m_pDevice->LightEnable(0, FALSE);
+        SetUpUIPass(m_pDevice, m_Camera);
     }
     void TearDown() override
     {
