@@ -24,6 +24,7 @@
 #include "world/map/PathFinder.h"
 #include "world/map/Terrain.h"
 #include "world/map/Weather.h"
+#include "world/objects/Monster.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
 #include "world/objects/OtherPlayer.h"
@@ -232,15 +233,31 @@ public:
     {
         if (g_pObjectManager) g_pObjectManager->CreateNpc(int32_t(id), x, y, index);
     }
-    void CreateMonster(uint32_t id, int x, int y, int kind, int, int, int, int) override
+    void CreateMonster(uint32_t id, int x, int y, int kind, int mode, int level, int grade, int form) override
     {
-        // Seam: appear mode, level, grade and form go to the monster class with its work.
-        if (g_pObjectManager) g_pObjectManager->CreateMonster(int32_t(id), x, y, uint8_t(kind));
+        if (g_pObjectManager)
+            g_pObjectManager->CreateMonster(int32_t(id), x, y, uint8_t(kind), mode, uint8_t(level), grade, uint8_t(form));
     }
-    void MonsterDie(uint32_t id, int) override
+    static CMonster* Monster(uint32_t id) { return g_pObjectManager ? g_pObjectManager->FindMonster(int32_t(id)) : nullptr; }
+    void SetMonsterStatus(uint32_t id, uint32_t flags) override
     {
-        // Seam: the monster's death motion comes with the monster class; until then it leaves.
-        if (g_pObjectManager) g_pObjectManager->RemoveMonster(int32_t(id));
+        if (CMonster* m = Monster(id)) m->SetStatusFlags(flags);
+    }
+    void TouchMonster(uint32_t id) override
+    {
+        if (CMonster* m = Monster(id)) m->m_dwLastMoved = g_dwFrameTime;
+    }
+    void MonsterDie(uint32_t id, int variant) override
+    {
+        if (CMonster* m = Monster(id)) m->Die(variant);
+    }
+    void MonsterLevelUp(uint32_t id) override
+    {
+        if (CMonster* m = Monster(id)) m->OnLevelUp();
+    }
+    void SetMonsterForm(uint32_t id, int form) override
+    {
+        if (CMonster* m = Monster(id)) m->SetForm(uint8_t(form));
     }
     void AddDamage(uint32_t id, int value, int flag, DWORD delay) override
     {
@@ -249,15 +266,16 @@ public:
     void OnHit(uint32_t id) override
     {
         if (CPlayer* p = OtherPlayer(id)) p->OnHit();
+        else if (CMonster* m = Monster(id)) m->OnHit();
     }
-    void MonsterAttack(uint32_t, int, uint32_t target, uint16_t damage) override
+    void MonsterAttack(uint32_t id, int motion, uint32_t target, uint16_t damage) override
     {
-        // Seam: the monster's attack motion shows the number at its hit frame; until the monster
-        // class exists the number shows at once.
-        CGameObject* o = AnyObject(target);
-        if (!o || damage == BLOCK_DAMAGE) return;
-        AddNumber(*o, damage >> 1, (damage & 1) ? NUMBER_FLAG_OWN_CRITICAL : damage ? 0 : NUMBER_FLAG_MISS, 0);
-        if (o == g_pMyPlayer) DamageOwnPlayer(damage >> 1);
+        CMonster* m = Monster(id);
+        if (!m) return;
+        // The attack's hit frame shows the number and the hit effect.
+        m->m_dwTargetId = target;
+        m->m_wDamage = damage;
+        m->SetAction(motion);
     }
     void AddLandItem(const LandItemData& d) override
     {

@@ -146,14 +146,10 @@ void CGameScene::AdvanceWorld()
     g_pMyPlayer->Update();
     if (g_pMapObjectManager) g_pMapObjectManager->Update();
     if (g_pFrustum) g_pFrustum->Update();
-    // Seam: the object manager's UpdateAll and UpdateLightingAll come with its own work.
-    if (g_pObjectManager)
-        for (void (CWorldObject::*pfnStep)() : {&CWorldObject::Update, &CWorldObject::UpdateLighting}) {
-            const auto step = [pfnStep](CGameObject& o) { (o.*pfnStep)(); };
-            g_pObjectManager->ForEachPlayer(step);
-            g_pObjectManager->ForEachMonster(step);
-            g_pObjectManager->ForEachNpc(step);
-        }
+    if (g_pObjectManager) {
+        g_pObjectManager->UpdateAll();
+        g_pObjectManager->UpdateLightingAll();
+    }
     if (g_pSkillEffectList) g_pSkillEffectList->UpdateAll();
     if (g_pMonsterEffectList) g_pMonsterEffectList->UpdateAll();
     if (g_pPointEffectList) g_pPointEffectList->UpdateAll();
@@ -214,7 +210,7 @@ void CGameScene::Render()
     if (pDevice->BeginScene() == D3D_OK) {
         const bool bNoFade = g_pSceneLighting && g_pSceneLighting->m_nScreenFadeMode == SF_OFF;
         if (g_pTerrain) g_pTerrain->Render(pDevice);
-        if (g_pObjectManager) g_pObjectManager->ForEachPlayer([](CGameObject& o) { o.RenderShadow(); });
+        if (g_pObjectManager) g_pObjectManager->RenderShadows();
         RenderObjects();
         if (g_pWeather) g_pWeather->Render();
         if (bNoFade && g_pOverheadTextList) g_pOverheadTextList->Render();
@@ -262,13 +258,8 @@ void CGameScene::DrawHoverLabel()
     const DWORD dwId = g_pMouse->m_dwHoverId;
     switch (g_pMouse->m_byHoverKind) {
     case 1: case 2: case 3: case 4: case 9:
-        if (g_pObjectManager) {
-            CGameObject* pObject = g_pObjectManager->FindPlayer(int32_t(dwId));
-            if (!pObject) pObject = g_pObjectManager->FindMonster(int32_t(dwId));
-            if (!pObject) pObject = g_pObjectManager->FindNpc(int32_t(dwId));
-            if (!pObject && g_pMyPlayer && g_pMyPlayer->m_dwObjectId == dwId) pObject = g_pMyPlayer;
-            if (pObject) pObject->DrawLabel();
-        }
+        if (g_pObjectManager)
+            if (CGameObject* pObject = g_pObjectManager->FindObject(int32_t(dwId))) pObject->DrawLabel();
         break;
     case 5: case 6:
         if (g_pMapObjectManager)

@@ -154,7 +154,10 @@ void CTestServer::Run(int nMs)
                                .count());
             if (nTimeout <= 0) return;
         }
+        // The world's walks and strikes need a beat of their own.
+        if (m_pWorld && (nTimeout < 0 || nTimeout > WORLD_TICK_MS)) nTimeout = WORLD_TICK_MS;
         if (poll(fds.data(), fds.size(), nTimeout) < 0) continue;
+        TickWorld();
         if (fds[0].revents) return;
         for (int i = 0; i < 3; ++i)
             if (fds[size_t(1 + i)].revents) Accept(i);
@@ -167,6 +170,18 @@ void CTestServer::Run(int nMs)
                                             return s->bClosing;
                                         }),
                          m_sessions.end());
+    }
+}
+
+void CTestServer::TickWorld()
+{
+    if (!m_pWorld) return;
+    for (auto& s : m_sessions) {
+        if (s->nRole != ROLE_GAME || s->bClosing) continue;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        m_pWorld->Tick(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()),
+                       [&](const std::vector<uint8_t>& b) { Send(*s, b); });
+        return;
     }
 }
 
@@ -355,12 +370,15 @@ void CTestServer::OnFrame(Session& s, const std::vector<uint8_t>& payload)
             Log("BAD character, account or join values in TSMSG_JOIN_GAME");
         else
             Log("JOINED " + m_loggedInAccount + " " + std::to_string(dwId));
+        m_pWorld = std::make_unique<CTestWorld>(m_log);
+        m_pWorld->OnJoin(dwId, [&](const std::vector<uint8_t>& b) { Send(s, b); });
         break;
     }
     case TSMSG_DISCONNECT:
         s.bClosing = true;
         break;
     default:
+        if (m_pWorld && s.nRole == ROLE_GAME) m_pWorld->OnRequest(nCode, payload, [&](const std::vector<uint8_t>& b) { Send(s, b); });
         break;
     }
 }

@@ -5,6 +5,7 @@
 // catalogue and logged (never the password).
 
 #include "net/loginroad.h"
+#include "tools/test-server/testworld.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,8 @@ private:
     void HandleMigration(Session& s, uint8_t byValue);
     const TestServerAccount* FindAccount(const std::string& name) const;
     void Log(const std::string& line) { m_log(line); }
+    void TickWorld();
+    static constexpr int WORLD_TICK_MS = 200;
 
     TestServerOptions m_options;
     std::function<void(const std::string&)> m_log;
@@ -77,4 +80,5 @@ private:
     std::vector<std::unique_ptr<Session>> m_sessions;
     uint32_t m_dwNextHelloId = 0x4E110001;
     std::string m_loggedInAccount;
+    std::unique_ptr<CTestWorld> m_pWorld;  // the game server's world, made by the join
 };
