@@ -11,6 +11,7 @@
 #include "shell/gfx/RenderList.h"
 #include "world/map/MapObjectManager.h"
 #include "world/map/Terrain.h"
+#include "world/objects/Npc.h"
 #include "world/objects/PlayerServices.h"
 
 #include <algorithm>
@@ -410,7 +411,7 @@ void CMyPlayer::MoveFree(float fStepTime)
 void CMyPlayer::UpdateLighting()
 {
     if (IsTransformed()) return;
-    UpdateNearbyLights();
+    UpdateActorLighting(*this);
 }
 
 void CMyPlayer::OnTeleportEffectEnded(int nType)

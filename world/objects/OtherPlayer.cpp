@@ -6,6 +6,7 @@
 #include "world/map/Terrain.h"
 #include "world/map/ViewRange.h"
 #include "world/objects/MyPlayer.h"
+#include "world/objects/Npc.h"
 #include "world/objects/PlayerServices.h"
 
 COtherPlayer::COtherPlayer(uint32_t dwObjectId, int32_t nTileX, int32_t nTileY, uint8_t bKind, const char* pszName)
@@ -67,7 +68,7 @@ void COtherPlayer::Update()
 void COtherPlayer::UpdateLighting()
 {
     if (IsTransformed() || !m_bVisible) return;
-    UpdateNearbyLights();
+    UpdateActorLighting(*this);
 }
 
 void COtherPlayer::StartTension(int nLevel)

@@ -6,8 +6,6 @@
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Mouse.h"
 #include "world/items/ItemTable.h"
-#include "world/map/Light.h"
-#include "world/map/MapObjectManager.h"
 #include "world/map/Terrain.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
@@ -67,15 +65,11 @@ void DeleteEffect(CCharacterEffect*& pEffect)
     pEffect = nullptr;
 }
 
-// Any object by id: the own player, then the object manager's players, monsters and NPCs.
+// Any object by id, as the object manager finds it; the own player alone without one.
 CGameObject* FindTarget(uint32_t dwId)
 {
-    if (g_pMyPlayer && g_pMyPlayer->m_dwObjectId == dwId) return g_pMyPlayer;
-    if (!g_pObjectManager) return nullptr;
-    const int32_t nId = int32_t(dwId);
-    if (CGameObject* p = g_pObjectManager->FindPlayer(nId)) return p;
-    if (CGameObject* p = g_pObjectManager->FindMonster(nId)) return p;
-    return g_pObjectManager->FindNpc(nId);
+    if (g_pObjectManager) return g_pObjectManager->FindObject(int32_t(dwId));
+    return g_pMyPlayer && g_pMyPlayer->m_dwObjectId == dwId ? g_pMyPlayer : nullptr;
 }
 
 }  // namespace
@@ -830,15 +824,4 @@ void CPlayer::UpdateLinkedItems()
 {
     // Weapons and the carried item follow their attachment bones once items draw themselves on
     // bones; the attachment is chosen in the drawing.
-}
-
-void CPlayer::UpdateNearbyLights()
-{
-    m_bLightCount = 0;
-    const float fX = GetX(), fHeight = GetHeight(), fZ = GetZ();
-    if (g_pMapObjectManager && m_nTileX >= 0 && m_nTileY >= 0) {
-        const int nSector = m_nTileX / 16 + (m_nTileY / 16) * g_pMapObjectManager->m_nSectorsX;
-        g_pMapObjectManager->GetLightsAt(nSector, fX, fHeight, fZ, m_NearbyLights, m_bLightCount);
-    }
-    if (m_bLightCount < 2 && g_pLightList) g_pLightList->GetLightAt(fX, fHeight, fZ, m_NearbyLights, m_bLightCount);
 }

@@ -205,8 +205,6 @@ protected:
     FrameStep AdvanceFrame(int bHold);
     void AddHitEffect();
     void UpdateLinkedItems();
-    // The nearest map light of the sector under the player, then a dynamic light.
-    void UpdateNearbyLights();
     void PlayClipSound(bool bAtCell);
 
 private:

@@ -11,6 +11,7 @@
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Mouse.h"
 #include "world/items/ItemTable.h"
+#include "world/objects/Npc.h"
 #include "world/objects/ObjectManager.h"
 #include "world/objects/OverheadText.h"
 #include "world/objects/PlayerLabel.h"
@@ -22,21 +23,10 @@ namespace {
 
 constexpr DWORD kSkinFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;
 constexpr int kStoneTextureSet = 121;
-const D3DMATRIX kIdentity = [] {
-    D3DMATRIX m;
-    MatrixIdentity(&m);
-    return m;
-}();
-constexpr WORD kShadowIndices[6] = {2, 1, 0, 2, 3, 1};
 constexpr float kPreviewTurn = -0.17453293f;
 constexpr uint32_t kDebugIdOffset = 0x1194D800;
 constexpr UINT kLabelFormat = DT_SINGLELINE | DT_VCENTER;
 constexpr COLORREF kLabelWhite = 0xFFFFFF;
-
-void SetColor(D3DCOLORVALUE& c, const float* pColor, float fScale)
-{
-    c = D3DCOLORVALUE{pColor[0] * fScale, pColor[1] * fScale, pColor[2] * fScale, 1.0f};
-}
 
 void DrawSkinned(IDirect3DDevice7* pDevice, const std::vector<SkinVertex>& vertices, const std::vector<uint16_t>& indices)
 {
@@ -139,18 +129,8 @@ void CPlayer::Render()
     if (IsOwnPlayer() && g_pAccountInfo && g_pAccountInfo->m_byWorldEntryPhase == 1) return;
     IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->GetDevice() : nullptr;
     if (!pDevice || IsTransformed()) return;
-    if (m_bLightCount) {
-        pDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0);
-        for (int i = m_bLightCount; i <= 1; ++i) pDevice->LightEnable(DWORD(i), FALSE);
-        for (int i = 0; i < m_bLightCount && i < 2; ++i) {
-            const NearbyLight& l = m_NearbyLights[i];
-            m_Light.dvDirection = {l.m_fDirection[0], l.m_fDirection[1], l.m_fDirection[2]};
-            SetColor(m_Light.dcvDiffuse, l.m_fColor, 1.0f);
-            SetColor(m_Light.dcvAmbient, l.m_fColor, 0.5f);
-            pDevice->SetLight(DWORD(i), &m_Light);
-            pDevice->LightEnable(DWORD(i), TRUE);
-        }
-    }
+    // Without gathered lights (no map yet) the device's own lights stay.
+    if (m_bLightCount) ApplyActorLights(pDevice, *this);
     if (m_SkinCache.IsFrameMissing(m_bCurFrame)) BuildSkinFrame();
     const CharacterModel* pModel = GetModel();
     if (!pModel || m_SkinCache.IsFrameMissing(m_bCurFrame)) return;
@@ -199,10 +179,7 @@ void CPlayer::RenderPreview(int nX, int nY, int bDimmed)
 void CPlayer::RenderShadow()
 {
     if (IsTransformed()) return;  // the form draws its own
-    IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->GetDevice() : nullptr;
-    if (!pDevice) return;
-    pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &kIdentity);
-    pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, m_WorldShadow, 4, kShadowIndices, 6, 0);
+    RenderActorShadow(*this);
 }
 
 void CPlayer::RenderSpeech()
@@ -259,6 +236,7 @@ void CPlayer::DrawLabel()
         DrawTextA(hDC, szGuild, -1, &rcGuild, kLabelFormat);
     }
     g.ReleaseBackBufferDC(&hDC);
-    // The guild marks go left of the lines once the object manager holds the guild images
-    // (layout.ptMarks).
+    if (bGuild && g_pObjectManager)
+        g_pObjectManager->DrawGuildMark(int(layout.ptMarks.x), int(layout.ptMarks.y), m_bGuildInnerMark,
+                                        m_bGuildOuterMark);
 }
