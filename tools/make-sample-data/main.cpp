@@ -15,6 +15,7 @@
 #include "tools/writers/map_sample.h"
 #include "tools/writers/model_writers.h"
 #include "tools/writers/nfc_writer.h"
+#include "tools/writers/objectmanager_images.h"
 #include "tools/writers/scn_writer.h"
 #include "tools/writers/skin_writer.h"
 #include "tools/writers/sound_tbl.h"
@@ -63,6 +64,7 @@ constexpr SAMPLEPART kParts[] = {
     {"character, NPC and monster models", modelfiles::WriteSampleModels},
     {"weather effect meshes and pictures", WriteWeatherEffectSample},
     {"NPC tables", WriteSampleNpcTables},
+    {"shadow and guild mark pictures", WriteObjectManagerImages},
     {"loading screen pictures", WriteLoadingScreenSample},
     {"window skins", skinfile::WriteSampleSkins},
 };

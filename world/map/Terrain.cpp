@@ -497,6 +497,10 @@ IDirectDrawSurface7* CTerrain::GetWaterFrame(int nFile, int nFrame) const
 void CTerrain::Render(IDirect3DDevice7* pDevice)
 {
     if (!pDevice || m_TileRecords.empty()) return;
+    // The tiles are in world space; the last object of the previous frame left its own matrix.
+    D3DMATRIX identity;
+    MatrixIdentity(&identity);
+    pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &identity);
     pDevice->SetMaterial(&m_GroundMaterial);
     pDevice->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
     const bool bLit = m_VertexLight.size() == m_Heights.size();

@@ -31,13 +31,12 @@ void ReleaseSurface(IDirectDrawSurface7*& p)
     p = nullptr;
 }
 
+// An off-screen image keyed by the key colour of its file.
 IDirectDrawSurface7* LoadKeyedImage(const char* pszFile)
 {
     IDirectDrawSurface7* pSurface = nullptr;
     int w = 0, h = 0;
-    if (!g_pGraphics->LoadImage(pszFile, &pSurface, &w, &h, 1, 1)) return nullptr;
-    if (pSurface) g_pGraphics->SetColorKey(pSurface, 0);
-    return pSurface;
+    return g_pGraphics->LoadImage(pszFile, &pSurface, &w, &h, 1, 1) ? pSurface : nullptr;
 }
 
 }  // namespace
