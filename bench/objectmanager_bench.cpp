@@ -2,6 +2,7 @@
 
 #include "bench/bench_display.h"
 #include "bench/bench_scratch.h"
+#include "bench/bench_terrain.h"
 #include "bench/bench_timing.h"
 #include "shell/config/config.h"
 #include "shell/core/frameglobals.h"
@@ -51,12 +52,7 @@ public:
         smith.name = "Smith";
         m_pObjects->ReadNpcTable(BuildNfc({smith}));
 
-        m_Terrain.m_nWidth = m_Terrain.m_nHeight = 128;
-        m_Terrain.m_nCellWidth = m_Terrain.m_nCellHeight = 64;
-        m_Terrain.m_nVertexRow = 129;
-        m_Terrain.m_nCellRow = 65;
-        m_Terrain.m_Heights.assign(129 * 129, 0.0f);
-        m_Terrain.m_Cells.assign(64 * 64, MapCell{0, 0, 0, 0});
+        MakeBenchTerrain(m_Terrain, 64);
         g_pTerrain = &m_Terrain;
         m_Me.SetCell(35, 35);  // the view window holds cells 20-49
         g_pMyPlayer = &m_Me;

@@ -2,6 +2,7 @@
 
 #include "bench/bench_display.h"
 #include "bench/bench_scratch.h"
+#include "bench/bench_terrain.h"
 #include "bench/bench_timing.h"
 #include "fx/engine/EffectBank.h"
 #include "platform/clock.h"
@@ -41,12 +42,7 @@ public:
         InitDirect3DState();
         g_pCamera->SetView(g_pGraphics->GetDevice(), {2460, 1000, -1400}, {2460, 0, -2460});
         g_pEffectBank = new CEffectBank();
-        m_Terrain.m_nWidth = m_Terrain.m_nHeight = 80;
-        m_Terrain.m_nCellWidth = m_Terrain.m_nCellHeight = 40;
-        m_Terrain.m_nVertexRow = 81;
-        m_Terrain.m_nCellRow = 41;
-        m_Terrain.m_Heights.assign(81 * 81, 0.0f);
-        m_Terrain.m_Cells.assign(40 * 40, MapCell{0, 0, 0, 0});
+        MakeBenchTerrain(m_Terrain, 40);
         g_pTerrain = &m_Terrain;
         m_Player.SetPosition(2460, -2460, 0);
         g_pMyPlayer = &m_Player;
@@ -131,13 +127,8 @@ public:
     static constexpr int WALKERS = 500;
     CWalkRig()
     {
-        m_Terrain.m_nWidth = m_Terrain.m_nHeight = 128;
-        m_Terrain.m_nCellWidth = m_Terrain.m_nCellHeight = 64;
-        m_Terrain.m_nVertexRow = 129;
-        m_Terrain.m_nCellRow = 65;
         SRand(3);
-        for (int i = 0; i < 129 * 129; ++i) m_Terrain.m_Heights.push_back(float(Rand() % 40));
-        m_Terrain.m_Cells.assign(64 * 64, MapCell{0, 0, 0, 0});
+        MakeBenchTerrain(m_Terrain, 64, [] { return float(Rand() % 40); });
         g_pTerrain = &m_Terrain;
         g_dwFrameTime = 1000;
         for (int i = 0; i < WALKERS; ++i) {
