@@ -3,8 +3,18 @@
 #include "shell/gfx/Camera.h"
 #include "shell/gfx/Mouse.h"
 #include "shell/gfx/RenderList.h"
+#include "shell/gfx/SceneLighting.h"
 #include "world/map/Terrain.h"
 #include "world/objects/MyPlayer.h"
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "shell/config/config.h"
+#include "shell/core/frameglobals.h"
+#include "tests/support/artifacts.h"
+#include "tests/world/map/sample_map_fixture.h"
+#include "tools/writers/model_writers.h"
+#include "world/objects/ObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +136,62 @@ TEST(GameSceneFrame, WithoutTheOwnPlayerNothingIsDrawnAndTheRenderListIsEmptied)
     }
     EXPECT_EQ(list.GetCount(), 0);
     g_pRenderList = nullptr;
+}
+
+// The world frame on the real device: the sample map with the own player, other players and
+// monsters, drawn through the render list (the picture is saved for a person to look at).
+TEST(GameSceneFrame, DrawsTheSampleMapWithItsObjects)
+{
+    CSampleMapOnDevice map;
+    ASSERT_TRUE(map.Open());
+    ASSERT_TRUE(modelfiles::WriteSampleModels("."));
+    FlushPathCache();
+    CConfig config;
+    ASSERT_EQ(config.LoadExtra(BuildExtraMcn(SampleExtraMcn())), 1);
+    ASSERT_EQ(config.LoadMapInfo(BuildMapInfoMif(SampleMapInfoMif())), 1);
+    g_pConfig = &config;
+    g_pCamera = new CCamera();
+    InitDirect3DState();
+    CRenderList list;
+    g_pRenderList = &list;
+    CSceneLighting lighting;
+    lighting.SetCurrent(1);
+    g_pSceneLighting = &lighting;
+    CObjectManager objects;
+    g_pObjectManager = &objects;
+    objects.LoadModels();
+    SetTestClock(50000);
+    g_dwFrameTime = GetTickCount();
+    {
+        CGameScene scene;
+        g_pMyPlayer = new CMyPlayer(1, 3, 4, 0, "Me");
+        g_pMyPlayer->SetTilePosition(3, 4);
+        map.m_Terrain.UpdateVisibleArea();
+        objects.CreatePlayer(20, 5, 3, 1, "Wanderer");
+        objects.CreatePlayer(21, 2, 5, 4, "Runner");
+        objects.CreateMonster(30, 5, 5, 0, 1, 1, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            AdvanceTestClock(20);
+            g_dwFrameTime = GetTickCount();
+            EXPECT_EQ(scene.Update(), SCENE_GAME);
+        }
+        EXPECT_EQ(list.GetCount(), 0) << "the list is emptied after the frame";
+        SaveSurfaceArtifact(g_pGraphics->GetBackBuffer(), "world_frame.ppm");
+        std::vector<uint32_t> rgba;
+        ASSERT_TRUE(g_pGraphics->GetBackBuffer()->ReadRgba(rgba));
+        size_t nLit = 0;
+        for (uint32_t v : rgba) nLit += (v & 0xFFFFFF) != 0;
+        EXPECT_GT(nLit, rgba.size() / 2) << "the terrain fills the screen";
+        delete g_pMyPlayer;
+        g_pMyPlayer = nullptr;
+    }
+    objects.ClearPlayers();
+    objects.ClearMonsters();
+    g_pObjectManager = nullptr;
+    g_pRenderList = nullptr;
+    g_pSceneLighting = nullptr;
+    delete g_pCamera;
+    g_pCamera = nullptr;
+    g_pConfig = nullptr;
+    ClearTestClock();
 }
