@@ -61,6 +61,11 @@ CUIChatLog::~CUIChatLog()
         m_pSurface->Release();
         m_pSurface = nullptr;
     }
+    DestroyRichEdit();
+}
+
+void CUIChatLog::DestroyRichEdit()
+{
     if (m_hRichEdit && IsWindow(m_hRichEdit)) {
         if (GetFocus() == m_hRichEdit) SetFocus(GetUIMainWindow());
         DestroyWindow(m_hRichEdit);
@@ -106,6 +111,7 @@ int CUIChatLog::Create(const char* pszTitle, const char* pszImage, DWORD dwStyle
 {
     const int nWidth = pRect ? pRect->right : 0, nHeight = pRect ? pRect->bottom : 0;
     m_nLineLimit = nLineLimit;
+    DestroyRichEdit();  // a second creation starts a new log
     if (const HWND hMain = GetUIMainWindow())
         m_hRichEdit = CreateWindowEx(0, "RichEdit20A", pszTitle ? pszTitle : "", WS_CHILD | WS_VISIBLE | ES_MULTILINE,
                                      HIDDEN_POS, HIDDEN_POS, nWidth, nHeight, hMain, 0, nullptr);

@@ -60,6 +60,7 @@ public:
     int m_nLineHeight = 0;
 
 private:
+    void DestroyRichEdit();
     LRESULT Send(UINT nMsg, WPARAM wParam = 0, LPARAM lParam = 0) const;
     int RichLines() const;
     int LineStart(int nLine) const;

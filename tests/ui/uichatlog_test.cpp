@@ -236,6 +236,9 @@ TEST_F(UIChatLogFixedTest, DestructionReleasesTheHiddenWindow)
         ASSERT_TRUE(IsWindow(hRich));
         EXPECT_EQ(GetParent(hRich), Main());
         EXPECT_EQ(Rich(log).BackgroundColour(), COLORREF(0));
+        Make(log, UICHATLOG_NO_LIMIT);
+        EXPECT_FALSE(IsWindow(hRich)) << "a second creation replaces the window";
+        hRich = log.GetRichEditWindow();
         m_owner.m_Children.clear();
     }
     EXPECT_FALSE(IsWindow(hRich));
