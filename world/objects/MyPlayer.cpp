@@ -207,7 +207,7 @@ void CMyPlayer::Update()
         UpdateFootsteps(step.bChanged);
         if (m_SkinCache.IsFrameMissing(m_bCurFrame)) BuildSkinFrame();
     }
-    UpdateLinkedItems();
+    UpdateLinkedItems(m_matWorld);
     UpdateEffects(1);
 }
 

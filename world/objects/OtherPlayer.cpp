@@ -61,7 +61,7 @@ void COtherPlayer::Update()
         }
         if (m_bVisible && m_SkinCache.IsFrameMissing(m_bCurFrame)) BuildSkinFrame();
     }
-    if (m_bVisible) UpdateLinkedItems();
+    if (m_bVisible) UpdateLinkedItems(m_matWorld);
     UpdateEffects(m_bVisible);
 }
 

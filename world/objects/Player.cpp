@@ -820,8 +820,21 @@ void CPlayer::PlayClipSound(bool bAtCell)
     else if (g_pSoundManager) g_pSoundManager->PlayEffect(pClip->m_sSoundId);
 }
 
-void CPlayer::UpdateLinkedItems()
+void CPlayer::UpdateLinkedItems(const D3DMATRIX& matOwner)
 {
-    // Weapons and the carried item follow their attachment bones once items draw themselves on
-    // bones; the attachment is chosen in the drawing.
+    const AnimationClip* pClip = PlayedClip(GetModel(), m_wAnimationId);
+    if (!pClip || !pClip->HasFrames()) return;
+    const D3DMATRIX* pFrame = pClip->GetFrame(std::min<int>(m_bCurFrame, pClip->m_bFrameCount - 1));
+    for (int nSlot = EQUIP_RIGHT_HAND; nSlot <= EQUIP_CARRIED; ++nSlot) {
+        CItem& item = m_aEquipment[size_t(nSlot)];
+        if (!m_abEquipped[nSlot] || !IsItem(item)) continue;
+        // Out of battle stance weapons are sheathed: bows (type 9) on bone 4, other types on bone 3.
+        int nAttachment = nSlot - EQUIP_RIGHT_HAND;
+        if (nSlot != EQUIP_CARRIED && !IsInBattle()) {
+            const int nType = GetWeaponType(item);
+            if (nType == 9) nAttachment = 4;
+            else if (nType > 0) nAttachment = 3;
+        }
+        if (nAttachment < pClip->m_bBoneCount) item.LinkProcess(matOwner, pFrame[nAttachment], nAttachment);
+    }
 }

@@ -146,6 +146,8 @@ public:
     const CharacterModel* GetModel() const;
     // The worn armour's look of a skinned slot for this player (its variant); null for none.
     const ItemModel* GetArmourModel(int nSlot) const;
+    // Weapons and the carried item follow their attachment bones of this frame.
+    void UpdateLinkedItems(const D3DMATRIX& matOwner);
     // Frame count of the current animation's clip (at least 1).
     int GetClipFrameCount() const;
 
@@ -204,7 +206,6 @@ protected:
     };
     FrameStep AdvanceFrame(int bHold);
     void AddHitEffect();
-    void UpdateLinkedItems();
     void PlayClipSound(bool bAtCell);
 
 private:

@@ -35,26 +35,6 @@ void DrawSkinned(IDirect3DDevice7* pDevice, const std::vector<SkinVertex>& verti
                                   reinterpret_cast<const WORD*>(indices.data()), DWORD(indices.size()), 0);
 }
 
-// A worn piece's parts share one merged vertex array in part order: each part's indices are moved
-// by the vertices before it, and a part whose indices leave the array is skipped.
-void DrawMergedArmour(IDirect3DDevice7* pDevice, const std::vector<SkinVertex>& vertices, const ItemModel& model)
-{
-    size_t nBase = 0;
-    std::vector<uint16_t> indices;
-    for (const ItemMeshPart& part : model.m_Parts) {
-        indices.clear();
-        bool bFits = nBase + part.m_Vertices.size() <= vertices.size() && nBase + part.m_Vertices.size() <= 0xFFFF;
-        for (uint16_t i : part.m_Indices) {
-            if (i >= part.m_Vertices.size()) bFits = false;
-            indices.push_back(uint16_t(nBase + i));
-        }
-        if (bFits && !indices.empty())
-            pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, kSkinFvf, vertices.data() + 0, DWORD(vertices.size()),
-                                          indices.data(), DWORD(indices.size()), 0);
-        nBase += part.m_Vertices.size();
-    }
-}
-
 void SetHighlight(IDirect3DDevice7* pDevice, bool bOn)
 {
     if (!bOn) return;
@@ -96,21 +76,30 @@ void CPlayer::BuildSkinFrame()
 
 namespace {
 
-// The body and the worn armour of one skinned frame, with the world matrix already set.
-void DrawBody(IDirect3DDevice7* pDevice, const CPlayer& player, const CharacterModel& model, const SkinFrame& frame,
-              IDirectDrawSurface7* pBodyTexture, bool bHighlight)
+// The body, the worn armour and the items on bones of one skinned frame, with the world matrix
+// already set.
+void DrawBody(IDirect3DDevice7* pDevice, CPlayer& player, const CharacterModel& model, const SkinFrame& frame,
+              IDirectDrawSurface7* pBodyTexture, bool bHighlight, bool bDimmed = false)
 {
     pDevice->SetTexture(0, pBodyTexture);
     SetHighlight(pDevice, bHighlight);
     for (int p = 0; p < SKIN_BODY_PARTS && p < model.GetPartCount(); ++p)
         if (!player.m_abEquipped[p]) DrawSkinned(pDevice, frame.m_Vertices[size_t(p)], model.m_Parts[size_t(p)].m_Indices);
-    const bool bStone = player.HasStatus(PSTATUS_STONE);
+    const BOOL bStone = player.HasStatus(PSTATUS_STONE) ? TRUE : FALSE;
     for (int s = 0; s < EQUIP_SKINNED_SLOTS; ++s) {
-        const ItemModel* pArmour = player.GetArmourModel(s);
-        if (!pArmour) continue;
-        pDevice->SetTexture(0, bStone ? pBodyTexture : static_cast<IDirectDrawSurface7*>(pArmour->m_pTexture));
+        if (!player.GetArmourModel(s)) continue;
+        if (bStone) pDevice->SetTexture(0, pBodyTexture);
         SetHighlight(pDevice, bHighlight);
-        DrawMergedArmour(pDevice, frame.m_Vertices[size_t(SKIN_ARMOUR_ENTRY + s)], *pArmour);
+        player.m_aEquipment[size_t(s)].SkinItemRender(frame.m_Vertices[size_t(SKIN_ARMOUR_ENTRY + s)],
+                                                      player.m_nKindGroup, bStone);
+    }
+    // The left hand shows only in battle stance, unless the weapon kind keeps it out.
+    const int w = player.m_bWeaponKind;
+    const bool bLeftShown = player.IsInBattle() || w == 10 || w == 12 || w == 13;
+    for (int s = EQUIP_RIGHT_HAND; s <= EQUIP_CARRIED; ++s) {
+        if (!player.m_abEquipped[s] || (s == EQUIP_LEFT_HAND && !bLeftShown)) continue;
+        SetHighlight(pDevice, bHighlight || player.HasStatus(PSTATUS_GLOW));
+        player.m_aEquipment[size_t(s)].LinkItemRender(0, TRUE, s == EQUIP_CARRIED, bDimmed ? TRUE : FALSE);
     }
 }
 
@@ -139,7 +128,6 @@ void CPlayer::Render()
     pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &m_matWorld);
     const bool bHighlight = (g_pMouse && g_pMouse->m_dwHoverId == m_dwObjectId) || HasStatus(PSTATUS_HIGHLIGHT);
     DrawBody(pDevice, *this, *pModel, m_SkinCache.GetFrame(m_bCurFrame), BodyTexture(*this, *pModel), bHighlight);
-    // Weapons and the carried item are drawn on their bones by the items themselves (slots 6-8).
     RenderSpeech();
     pDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
 }
@@ -168,7 +156,12 @@ void CPlayer::RenderPreview(int nX, int nY, int bDimmed)
         pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
         pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
     }
-    DrawBody(pDevice, *this, *pModel, m_SkinCache.GetFrame(m_bCurFrame), BodyTexture(*this, *pModel), false);
+    // The items on bones follow the preview's matrix for this picture.
+    UpdateLinkedItems(world);
+    // A dimmed preview's weapons are drawn translucent, as their own blending allows.
+    DrawBody(pDevice, *this, *pModel, m_SkinCache.GetFrame(m_bCurFrame), BodyTexture(*this, *pModel), false,
+             bDimmed != 0);
+    UpdateLinkedItems(m_matWorld);
     if (bDimmed) {
         pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
         pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);

@@ -7,12 +7,14 @@
 #include "shell/config/messagetable.h"
 #include "shell/core/log.h"
 #include "world/items/ItemTable.h"
+#include "ui/HeldItem.h"
 #include "ui/UIWndMng.h"
+#include "world/items/ItemTable.h"
 
 namespace {
 
-// The program's side. Item requests, the skill table, the ground items, the inventory window and the
-// loading screen answer nothing until their own subsystems are in place.
+// The program's side. The item requests, the skill table, the inventory window and the loading
+// screen answer nothing until their own subsystems are in place.
 class CProgramPlayerServices : public IPlayerServices {
 public:
     void SendActionMsg(int nAnimation, int nAction, int nSkill, int bNotMonster, int nValue) override
@@ -55,8 +57,9 @@ public:
         return g_pItemTable ? g_pItemTable->FindLandItem(dwItemId) : nullptr;
     }
     int FindFreeCell(const CItem&) override { return -1; }
-    int IsItemRequestPending() override { return m_bItemRequestPending; }
-    void SetItemRequestPending() override { m_bItemRequestPending = 1; }
+    int IsItemRequestPending() override { return g_HeldItem.m_bPending; }
+    // The watchdog timer is the held item's own (its time-out says the connection is gone).
+    void SetItemRequestPending() override { g_HeldItem.m_bPending = 1; }
     void WriteSystemMessage(int nLine) override
     {
         if (const char* pszLine = MessageLine(nLine)) WriteLog(nullptr, 1, "%s\n", pszLine);
@@ -80,9 +83,6 @@ public:
         *pnY = d.wCellY;
         return 1;
     }
-
-private:
-    int m_bItemRequestPending = 0;
 };
 
 CProgramPlayerServices s_ProgramServices;

@@ -27,6 +27,7 @@ using namespace modelfiles;
 
 constexpr uint16_t kHelmet = 0 << 6 | 1;
 constexpr uint16_t kCloak = 6 << 6 | 1;
+constexpr uint16_t kSword = 0 << 6 | 0;
 
 // A red figure of five boxes (head, chest, arms, legs) whose arms swing between two frames.
 Bytes FigureFile()
@@ -66,6 +67,8 @@ itemfiles::Database ArmourDatabase()
     itemfiles::Database db = itemfiles::SampleDatabase(7);
     db.graphics[1][1].variants.assign(2, BoxLook(160, 0, 13, 18, 13, 2, 0x001F));
     db.graphics[1][0].variants.assign(6, BoxLook(115, -2, 24, 28, 13, 2, 0x03E0));
+    // A yellow blade standing beside the hand.
+    db.graphics[0][0].variants = {BoxLook(110, -20, 3, 45, 3, 0, 0x7FE0)};
     for (itemfiles::Armour& a : db.armour) FillArmourRows(a, db.graphics[1][a.graphic]);
     return db;
 }
@@ -116,7 +119,7 @@ TEST(PlayerRender, BodyArmourShadowsAndPreview)
 
         CMyPlayer me(1, 2, 2, 0, "Hero");
         COtherPlayer armoured(2, 4, 2, 0, "Knight");
-        for (auto [code, slot] : {std::pair{kHelmet, 0}, {kCloak, 5}}) {
+        for (auto [code, slot] : {std::pair{kHelmet, 0}, {kCloak, 5}, {kSword, EQUIP_LEFT_HAND}}) {
             CItem item;
             item.m_ItemData.Reset();
             item.m_ItemData.m_wCode = code;
@@ -127,6 +130,15 @@ TEST(PlayerRender, BodyArmourShadowsAndPreview)
         Light(me);
         Light(armoured);
         armoured.m_bCurFrame = 1;
+        armoured.UpdateLinkedItems(armoured.m_matWorld);
+        // The same sword in the left hand of the plain figure stays hidden out of battle stance.
+        CItem sword;
+        sword.m_ItemData.Reset();
+        sword.m_ItemData.m_wCode = kSword;
+        ASSERT_EQ(me.EquipItem(&sword, EQUIP_RIGHT_HAND, 1), 1);
+        ASSERT_EQ(me.EquipItem(&sword, EQUIP_LEFT_HAND, 1), 1);
+        me.UpdateLinkedItems(me.m_matWorld);
+        me.m_wState = 0;
 
         camera.SetView(dev, {420, 260, -840}, {420, 90, -300});
         dev->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, TRUE);
@@ -148,6 +160,31 @@ TEST(PlayerRender, BodyArmourShadowsAndPreview)
         EXPECT_GT(nBlueRight, 200u);
         EXPECT_EQ(nBlueLeft, 0u);
         EXPECT_GT(CountPixels(px, IsGreen), 200u);
+        // The plain figure holds a sword in each hand (weapon kind 12: the left one shows out of
+        // battle stance too); the row material tints the yellow blades green.
+        const auto greenLeft = [](const std::vector<WORD>& p) {
+            size_t n = 0;
+            for (int y = 0; y < 768; ++y)
+                for (int x = 0; x < 512; ++x) n += IsGreen(p[size_t(y) * 1024 + size_t(x)]) ? 1 : 0;
+            return n;
+        };
+        const size_t nBothHands = greenLeft(px);
+        EXPECT_GT(nBothHands, 300u);
+        // With the right hand empty the kind is 1 and the left sword is put away out of battle.
+        CItem takenOff;
+        ASSERT_EQ(me.EquipItem(&takenOff, EQUIP_RIGHT_HAND, 0), 1);
+        const auto drawPlain = [&] {
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000, 1.0f, 0);
+            dev->BeginScene();
+            me.Render();
+            dev->EndScene();
+            return greenLeft(GraphicsFixture::Pixels(gfx.Back()));
+        };
+        EXPECT_EQ(drawPlain(), 0u);
+        me.m_wState |= GOSTATE_BATTLE;
+        me.UpdateLinkedItems(me.m_matWorld);
+        EXPECT_GT(drawPlain(), 100u) << "in battle stance the left hand shows";
+        me.m_wState = 0;
         EXPECT_FALSE(armoured.m_SkinCache.IsFrameMissing(1));
         EXPECT_FALSE(armoured.m_SkinCache.GetFrame(1).m_Vertices[SKIN_ARMOUR_ENTRY].empty());
         EXPECT_TRUE(armoured.m_SkinCache.GetFrame(1).m_Vertices[0].empty()) << "the helmet hides the head";
@@ -159,13 +196,13 @@ TEST(PlayerRender, BodyArmourShadowsAndPreview)
         armoured.BuildSkinFrame();
         EXPECT_FALSE(armoured.m_SkinCache.GetFrame(1).m_Vertices[0].empty());
 
-        // The preview at two screen points, the right one dimmed.
-        me.m_bCurFrame = 0;
+        // The armoured player's preview at two screen points, the right one dimmed.
         camera.SetView(dev, {0, 0, -700}, {0, 0, 0});
         ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x203040, 1.0f, 0), D3D_OK);
         ASSERT_EQ(dev->BeginScene(), D3D_OK);
-        me.RenderPreview(350, 600, 0);
-        me.RenderPreview(700, 600, 1);
+        armoured.m_wState |= GOSTATE_BATTLE;
+        armoured.RenderPreview(350, 600, 0);
+        armoured.RenderPreview(700, 600, 1);
         EXPECT_EQ(dev->EndScene(), D3D_OK);
         SaveSurfaceArtifact(gfx.Back(), "player_preview.ppm");
         const std::vector<WORD> pv = GraphicsFixture::Pixels(gfx.Back());
