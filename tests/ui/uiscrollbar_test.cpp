@@ -148,4 +148,53 @@ TEST_F(UIScrollBarTest, DragStepsByLinesOfTheTrack)
     EXPECT_EQ(ThumbHeight(), 160);
 }
 
+// A list window that passes its scroll bar's events back to it, as every owner of one does.
+class CListWnd : public CUIWnd {
+public:
+    void OnLButtonDown(CUIWnd* pSender, int x, int y) override { m_Bar.OnLButtonDown(pSender, x, y); }
+    void OnLButtonUp(CUIWnd* pSender, int x, int y) override { m_Bar.OnLButtonUp(pSender, x, y); }
+    void OnMouseMove(CUIWnd* pSender, int x, int y) override { m_Bar.OnMouseMove(pSender, x, y); }
+    void OnMouseWheel(CUIWnd* pSender, int nDelta) override { m_Bar.OnMouseWheel(pSender, nDelta); }
+    CUIScrollBar m_Bar;
+};
+
+// The root drags the thumb with the mouse (vertically only); the bar steps by lines meanwhile and
+// its layout puts the thumb back on the line grid.
+TEST_F(UIScrollBarTest, DraggedThroughTheRoot)
+{
+    CListWnd list;
+    RECT rcList{300, 50, 0, 0};
+    list.Create("list", "list.inf", UIS_VISIBLE, &rcList, nullptr);
+    RECT track{20, 30, 9, 160};
+    list.m_Bar.Create(&track, &list);
+    CUIScrollBar& bar = list.m_Bar;
+    bar.SetTotal(100, 0);
+    bar.SetVisible(10, 0);
+    bar.SetRange(0, 10, 1);
+    m_Root.OnMouseMove(324, 88);
+    ASSERT_EQ(m_Root.m_pHovered, &bar);
+    m_Root.OnLButtonDown(324, 88);
+    EXPECT_EQ(bar.m_bDragging, 1);
+    EXPECT_EQ(bar.m_nPressed, 1);
+    m_Root.OnMouseMove(340, 105);  // 17 pixels down: ten lines of 1.6
+    EXPECT_EQ(bar.m_nFirst, 10);
+    EXPECT_EQ(bar.m_rcAbsolute.left, 320) << "the thumb moves vertically only";
+    EXPECT_EQ(bar.m_rcAbsolute.top, 80 + 16) << "on the line grid";
+    m_Root.OnMouseMove(340, 300);
+    EXPECT_EQ(bar.m_nFirst, 90);
+    EXPECT_EQ(bar.m_rcAbsolute.bottom, 240);
+    m_Root.OnLButtonUp(340, 300);
+    EXPECT_EQ(bar.m_bDragging, 0);
+    EXPECT_EQ(bar.m_nPressed, 0);
+    m_Root.OnMouseMove(900, 700);
+    m_Root.OnMouseWheel(120);  // over no window: the wheel goes nowhere
+    EXPECT_EQ(bar.m_nFirst, 90);
+    // The wheel over the thumb reaches the bar through its owner.
+    m_Root.OnMouseMove(324, 230);
+    ASSERT_EQ(m_Root.m_pHovered, &bar);
+    m_Root.OnMouseWheel(120);
+    EXPECT_EQ(bar.m_nFirst, 89);
+    m_Root.m_TopLevel.remove(&list);
+}
+
 }  // namespace
