@@ -1,5 +1,6 @@
 #include "tools/writers/hud_images.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -122,7 +123,41 @@ bool WriteButtonImages(const std::string& dir)
     return true;
 }
 
+uint16_t HudButtonIconColor(int nKind)
+{
+    return nKind == 0 ? Rgb555(31, 20, 2) : Rgb555(31, 31, 31);
+}
+
+DatPicture MakeHudButtonIcon(int nKind)
+{
+    DatPicture pic;
+    pic.width = pic.height = HUD_ICON_SIZE;
+    pic.key = HUD_KEY;
+    const uint16_t field = nKind == 0 ? Rgb555(12, 2, 2) : Rgb555(2, 4, 14);
+    const uint16_t symbol = HudButtonIconColor(nKind);
+    const int c = HUD_ICON_SIZE / 2;
+    for (int y = 0; y < HUD_ICON_SIZE; ++y)
+        for (int x = 0; x < HUD_ICON_SIZE; ++x) {
+            const bool corner = (x < 3 || x >= HUD_ICON_SIZE - 3) && (y < 3 || y >= HUD_ICON_SIZE - 3);
+            bool on;
+            if (nKind == 0)  // a flame: a triangle narrowing upwards
+                on = y >= 6 && y < 28 && std::abs(x - c) <= (y - 6) / 2;
+            else  // a cross
+                on = (std::abs(x - c) <= 2 && y >= 6 && y < 26) || (std::abs(y - 13) <= 2 && x >= 9 && x < 23);
+            pic.pixels.push_back(corner ? HUD_KEY : on ? symbol : field);
+        }
+    return pic;
+}
+
+bool WriteHudButtonIcons(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(dir) / "UI", ec);
+    return !ec && WriteDatImage(dir + "/UI/ico_ten.dat", MakeHudButtonIcon(0)) &&
+           WriteDatImage(dir + "/UI/ico_sur.dat", MakeHudButtonIcon(1));
+}
+
 bool WriteHudSample(const std::string& dir)
 {
-    return WriteDialogImages(dir) && WriteButtonImages(dir);
+    return WriteDialogImages(dir) && WriteButtonImages(dir) && WriteHudButtonIcons(dir);
 }

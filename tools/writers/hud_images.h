@@ -43,5 +43,12 @@ std::string ButtonImagePath(const char* pszName, int nState);
 bool WriteDialogImages(const std::string& dir);
 // The state pictures of every pre-game button under dir/Interface.
 bool WriteButtonImages(const std::string& dir);
-// Both.
+// The world HUD's two 32 x 32 button pictures: 0 tension (an orange flame on dark red), 1 revival
+// (a white cross on dark blue); key-coloured corners.
+constexpr int HUD_ICON_SIZE = 32;
+DatPicture MakeHudButtonIcon(int nKind);
+uint16_t HudButtonIconColor(int nKind);  // the symbol's colour
+// "UI/ico_ten.dat" and "UI/ico_sur.dat" under dir.
+bool WriteHudButtonIcons(const std::string& dir);
+// All of them.
 bool WriteHudSample(const std::string& dir);

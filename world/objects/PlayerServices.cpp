@@ -6,6 +6,7 @@
 #include "shell/audio/SoundManager.h"
 #include "shell/config/messagetable.h"
 #include "shell/core/log.h"
+#include "shell/hud/WidgetManager.h"
 #include "world/items/ItemTable.h"
 #include "ui/HeldItem.h"
 #include "ui/UIWndMng.h"
@@ -65,7 +66,14 @@ public:
         if (const char* pszLine = MessageLine(nLine)) WriteLog(nullptr, 1, "%s\n", pszLine);
     }
 
-    void EnableTensionButton(int) override {}
+    void EnableTensionButton(int bEnable) override
+    {
+        if (!g_pWidgetManager) return;
+        if (bEnable)
+            g_pWidgetManager->m_TensionBtn.Show(0);
+        else
+            g_pWidgetManager->m_TensionBtn.SetStyle(WIDGET_HIDDEN, 1);
+    }
 
     void BeginMapChangeScreen() override {}
     void EndMapChangeScreen() override {}
