@@ -145,6 +145,7 @@ HWND GetUIMainWindow()
 }
 
 CUIWndMng::CUIWndMng()
+    : m_WheelWindows{&m_SkillMagic, &m_MiniMap, &m_SysChat, &m_Making, &m_ChatRoom, &m_ShopRoom, &m_Journal}
 {
     FillUINameTables();
 }
@@ -245,6 +246,11 @@ int CUIWndMng::Init()
 void CUIWndMng::GetImeContext()
 {
     if (!m_hImc) m_hImc = ImmGetContext(GetUIMainWindow());
+}
+
+int CUIWndMng::HoveredScrollsWithWheel() const
+{
+    return m_pHovered && std::find(m_WheelWindows.begin(), m_WheelWindows.end(), m_pHovered) != m_WheelWindows.end();
 }
 
 CUIWnd* CUIWndMng::GetPartyTabWindow(int nTab)

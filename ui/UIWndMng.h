@@ -33,6 +33,7 @@
 #include "ui/UIWnd.h"
 
 #include <list>
+#include <vector>
 
 // The help-tip timer of the main window the world entry starts.
 constexpr uintptr_t UI_TIP_TIMER_ID = 1157;
@@ -84,6 +85,9 @@ public:
     void ResetPointers();
     int IsIdle();
     void CloseAll(int bKeepQuickBar);
+
+    // 1 when the hovered window scrolls with the wheel (the world then does not zoom).
+    int HoveredScrollsWithWheel() const;
 
     // The window of the party tab the P key and the tab buttons show (0 party, 1 friends,
     // 2 companion).
@@ -146,6 +150,9 @@ public:
     CUIChatMacro m_ChatMacro;
 
     int m_nPartyTab = 0;
+    // The windows and controls that scroll with the wheel; each window's own work names its log,
+    // grid or list here in place of the window.
+    std::vector<const CUIWnd*> m_WheelWindows;
 
 private:
     void HitTestTree(CUIWnd* pWnd, int x, int y, CUIWnd** ppHit);

@@ -133,8 +133,7 @@ CGameScene::~CGameScene()
 void CGameScene::EnterWorld()
 {
     // Seam: the status bar's pictures and the revival and tension buttons come with the HUD's work.
-    delete g_pUIWndMng;
-    g_pUIWndMng = new CUIWndMng();
+    EnterWorldUI(GetUIMainWindow(), g_pTerrain ? g_pTerrain->m_bRegion : 0, g_pTerrain ? g_pTerrain->m_bMap : 0);
 }
 
 void CGameScene::AdvanceWorld()
@@ -279,8 +278,9 @@ void CGameScene::RenderHud()
     pDevice->LightEnable(1, FALSE);
     pDevice->SetLight(0, &m_SceneLight);
     pDevice->LightEnable(0, TRUE);
-    // Seam: the UI root's windows, the HUD widgets, the current-skill icon, the guild mark, the party faces and the status
-    // bar are drawn here by their own work.
+    if (g_pUIWndMng) g_pUIWndMng->Render();
+    // Seam: the HUD widgets, the current-skill icon, the guild mark, the party faces and the status bar are drawn here
+    // by their own work.
     pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
     D3DMATRIX identity;
     MatrixIdentity(&identity);
@@ -346,15 +346,18 @@ void CGameScene::OnKeyDown(HWND hWnd, WPARAM wVirtKey, int nDown, int nRepeat, U
     case VK_GRAVE_KEY: break;  // Seam: the tension button comes with the HUD widgets.
     default: break;
     }
-    // Seam: every key then goes to the UI root's window hotkeys once it routes keys.
+    if (g_pUIWndMng) g_pUIWndMng->OnKeyDown(nKey);
     (void)hWnd, (void)nDown, (void)nRepeat, (void)nFlags;
 }
 
 LRESULT CGameScene::OnMouseWheel(HWND, UINT nWheel)
 {
     if (Busy()) return 0;
-    // Seam: the windows that scroll with the wheel take it first once the UI root routes it.
     const int16_t sDelta = int16_t(nWheel & 0xFFFF);
+    if (g_pUIWndMng) {
+        g_pUIWndMng->OnMouseWheel(sDelta);
+        if (g_pUIWndMng->HoveredScrollsWithWheel()) return 0;
+    }
     Zoom(sDelta <= 0 ? 1 : -1);
     if (g_pFrustum) g_pFrustum->UpdateFromView();
     if (g_pTerrain) g_pTerrain->UpdateVisibleArea();

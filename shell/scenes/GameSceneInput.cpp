@@ -12,6 +12,7 @@
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Mouse.h"
 #include "shell/hud/MessageBox.h"
+#include "ui/UIWndMng.h"
 #include "world/map/PathFinder.h"
 #include "world/map/Terrain.h"
 #include "world/objects/MyPlayer.h"
@@ -75,7 +76,8 @@ void CGameScene::OnMouseMove(HWND, int nX, int nY, WPARAM)
         g_pMessageBox->OnMouseMove(nX, nY);
         return;
     }
-    // Seam: the room boards, the HUD widgets and the UI root see the move with their own work.
+    // Seam: the room boards and the HUD widgets see the move with their own work.
+    if (g_pUIWndMng) g_pUIWndMng->OnMouseMove(nX, nY);
 }
 
 void CGameScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
@@ -92,6 +94,7 @@ void CGameScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
     g_pMouse->UpdatePickRay();
     g_pMouse->m_dwHeldId = g_pMouse->m_dwHoverId;
     g_pMouse->m_byHeldKind = g_pMouse->m_byHoverKind;
+    if (g_pUIWndMng) g_pUIWndMng->OnLButtonDown(nX, nY);  // sets or clears the UI-press flag
     if (g_pAccountInfo && g_pAccountInfo->m_byWorldEntryPhase != 0 && g_pAccountInfo->m_byWorldEntryPhase != 255)
         return;
     g_pMouse->m_dwLButtonDownTime = g_dwFrameTime;
@@ -243,6 +246,7 @@ void CGameScene::OnLButtonUp(HWND, int nX, int nY, WPARAM)
         g_pMouse->m_dwLButtonDownTime = 0;
         return;
     }
+    if (g_pUIWndMng) g_pUIWndMng->OnLButtonUp(nX, nY);
     if (g_pAccountInfo && g_pAccountInfo->m_byWorldEntryPhase != 0 && g_pAccountInfo->m_byWorldEntryPhase != 255)
         return;
     if (g_pMouse->m_byUIPress) {
@@ -265,20 +269,21 @@ void CGameScene::OnLButtonUp(HWND, int nX, int nY, WPARAM)
     g_pMouse->m_dwLButtonDownTime = 0;
 }
 
-void CGameScene::OnLButtonDblClk(HWND, int, int, int, WPARAM)
+void CGameScene::OnLButtonDblClk(HWND, int, int nX, int nY, WPARAM)
 {
     if (Busy() || !g_pMyPlayer || BoxVisible() || !g_pMouse) return;
-    // Seam: the focused window's double click and the room boards come with the UI root.
+    if (g_pUIWndMng) g_pUIWndMng->OnLButtonDblClk(nX, nY);  // the focused window, then the room boards
     g_pMouse->m_dwLButtonDownTime = 0;
 }
 
-void CGameScene::OnRButtonDown(HWND, int, int, int, WPARAM)
+void CGameScene::OnRButtonDown(HWND, int, int nX, int nY, WPARAM)
 {
     if (!g_pMouse) return;
     g_pMouse->m_dwLeftLockTarget = g_pMouse->m_dwRightLockTarget = 0;
     if (Busy() || !g_pMyPlayer || BoxVisible()) return;
     if (!g_pMouse->m_byUIPress && KeyDown(VK_LBUTTON)) return;
     g_pMouse->m_bRButtonHeld = 1;
+    if (g_pUIWndMng) g_pUIWndMng->OnRButtonDown(nX, nY);
     g_pMouse->UpdatePickRay();
     g_pMouse->m_dwHeldId = g_pMouse->m_dwHoverId;
     g_pMouse->m_byHeldKind = g_pMouse->m_byHoverKind;
