@@ -9,8 +9,7 @@
 #include "bench/bench_frames.h"
 #include "platform/files.h"
 #include "shell/config/messagetable.h"
-#include "shell/gfx/Camera.h"
-#include "shell/gfx/DeviceState.h"
+#include "tests/support/uipass.h"
 #include "tools/writers/skin_writer.h"
 #include "ui/UIWndMng.h"
 
@@ -36,15 +35,7 @@ public:
         if (!skinfile::WriteSampleSkins(".")) return;
         FlushPathCache();
         InitMessageTable();
-        IDirect3DDevice7* pDevice = g_pGraphics->GetDevice();
-        D3DMATERIAL7 white{};
-        white.dcvDiffuse = white.dcvAmbient = {1, 1, 1, 1};
-        InitDeviceState(pDevice, 0, &white);
-        m_Camera.SetProjection(pDevice, 45.0f, 10.0f, 3000.0f);
-        m_Camera.SetView(pDevice, {0, 0, -1000}, {0, 0, 0});
-        m_Camera.ApplyPreset(pDevice, 1);
-        pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
-        pDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFFFF);
+        SetUpUIPass(g_pGraphics->GetDevice(), m_Camera);
         m_pRoot = std::make_unique<CUIWndMng>();
         g_pUIWndMng = m_pRoot.get();
         m_pRoot->Init();
