@@ -6,6 +6,7 @@
 #include "net/characterdata.h"
 #include "net/nethost.h"
 #include "platform/d3ddevice.h"
+#include "platform/gdi.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
 #include "shell/audio/SoundManager.h"
@@ -33,6 +34,7 @@
 #include "world/objects/WorldClear.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -93,6 +95,29 @@ int ViewDistanceStep(float fEyeHeight)
 {
     return 5 - int(std::trunc((fEyeHeight - ZOOM_BASE_HEIGHT) * -0.033333335f));
 }
+
+RECT LandLabelRect(const LandItemLabel& label)
+{
+    RECT rc{0, 0, 0, 0};
+    if (!g_pCamera || !g_pGraphics) return rc;
+    float x = label.m_fX, y = label.m_fY;
+    g_pCamera->WorldToScreen(&x, &y, label.m_fZ);
+    // The label's height is its text's, measured with the label font as the label draws it.
+    SIZE size{label.m_nWidth, 0};
+    HDC hDC = nullptr;
+    if (g_pGraphics->GetBackBufferDC(&hDC) && hDC) {
+        if (HFONT hFont = g_pItemTable ? g_pItemTable->GetLabelFont() : nullptr) SelectObject(hDC, hFont);
+        SIZE measured{0, 0};
+        GetTextExtentPoint32A(hDC, label.m_szText, int(std::strlen(label.m_szText)), &measured);
+        size.cy = measured.cy;
+        g_pGraphics->ReleaseBackBufferDC(&hDC);
+    }
+    const int nRaise = 19 * label.m_nStack + 2;
+    const int nLeft = int(x) - label.m_nWidth / 2;
+    return RECT{nLeft, int(y) - size.cy - 12 - nRaise, nLeft + label.m_nWidth, int(y) - 6 - nRaise};
+}
+
+bool PointInRect(const RECT& rc, int nX, int nY) { return nX >= rc.left && nX < rc.right && nY >= rc.top && nY < rc.bottom; }
 
 bool IsCombatAllowedHere()
 {
@@ -247,8 +272,20 @@ void CGameScene::RenderObjects()
         for (int n = g_pRenderList->GetHead(); n >= 0; n = g_pRenderList->GetNext(n)) g_pRenderList->GetObject(n)->HitTest();
         for (int n = g_pRenderList->GetHead(); n >= 0; n = g_pRenderList->GetNext(n)) g_pRenderList->GetObject(n)->Render();
     }
-    // Seam: the ground-item label hover (Alt held) comes with the ground items' labels of the item
-    // table; until then the object hit tests alone set the hovered thing.
+    if (!g_pItemTable) return;
+    CLandItemLabels& labels = g_pItemTable->m_LandItemLabels;
+    labels.m_nHoveredId = LAND_LABEL_NO_HOVER;
+    if (!KeyDown(VK_MENU) || !g_pMouse) return;
+    int nX = 0, nY = 0;
+    g_pMouse->GetPosition(&nX, &nY);
+    for (size_t i = 0; i < labels.GetCount(); ++i) {
+        const LandItemLabel& label = labels.Get(i);
+        if (!PointInRect(LandLabelRect(label), nX, nY)) continue;
+        labels.m_nHoveredId = label.m_nItemId;
+        g_pMouse->m_dwHoverId = DWORD(label.m_nItemId);
+        g_pMouse->m_byHoverKind = 7;
+        return;
+    }
 }
 
 void CGameScene::DrawHoverLabel()

@@ -120,6 +120,11 @@ private:
     void RememberPathEnd();
 };
 
+struct LandItemLabel;
+// A ground-item label's rectangle on the screen, as the label draws it (the mouse hovers it).
+RECT LandLabelRect(const LandItemLabel& label);
+bool PointInRect(const RECT& rc, int nX, int nY);
+
 // The combat-allowed byte of the current map's record (0: a town).
 bool IsCombatAllowedHere();
 // A notice on both channels (chat log and system messages).

@@ -9,6 +9,10 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/inject.h"
+#include "platform/window.h"
+#include "platform/winmsg.h"
+#include "world/items/ItemTable.h"
 #include "shell/config/config.h"
 #include "shell/core/frameglobals.h"
 #include "tests/support/artifacts.h"
@@ -182,6 +186,31 @@ TEST(GameSceneFrame, DrawsTheSampleMapWithItsObjects)
         size_t nLit = 0;
         for (uint32_t v : rgba) nLit += (v & 0xFFFFFF) != 0;
         EXPECT_GT(nLit, rgba.size() / 2) << "the terrain fills the screen";
+
+        // While Alt is held the ground-item label under the mouse wins over the objects' hit tests.
+        CItemTable items;
+        g_pItemTable = &items;
+        g_pMouse = new CMouse();
+        items.m_LandItemLabels.Add(77, " Gold ", CellCenterX(5), 0.0f, CellCenterZ(5), 5, 5);
+        const RECT rc = LandLabelRect(items.m_LandItemLabels.Get(0));
+        ASSERT_LT(rc.left, rc.right);
+        ASSERT_LT(rc.top, rc.bottom);
+        g_pMouse->SetPosition((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        InjectKey(VK_MENU, true);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        AdvanceTestClock(20);
+        g_dwFrameTime = GetTickCount();
+        scene.Update();
+        EXPECT_EQ(g_pMouse->m_byHoverKind, 7);
+        EXPECT_EQ(g_pMouse->m_dwHoverId, 77u);
+        EXPECT_EQ(items.m_LandItemLabels.m_nHoveredId, 77);
+        InjectKey(VK_MENU, false);
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        items.ClearLandItems();
+        g_pItemTable = nullptr;
         delete g_pMyPlayer;
         g_pMyPlayer = nullptr;
     }
