@@ -7,6 +7,8 @@ public:
 
     // A double click in the world joins the room whose sign board is under the point.
     void OnLButtonDblClk(int /*x*/, int /*y*/) {}
+    // Every room sign board goes; they stand over players, so the players' clearing calls it.
+    void DeleteAll() {}
 };
 
 extern CUIRoomMng* g_pUIRoomMng;

@@ -3,6 +3,7 @@
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Math3D.h"
 #include "shell/gfx/Mouse.h"
+#include "ui/UIRoomMng.h"
 #include "world/items/ItemTable.h"
 #include "world/map/Terrain.h"
 #include "world/objects/GameObject.h"
@@ -82,7 +83,11 @@ void CObjectManager::Release()
 int CObjectManager::RemovePlayer(int32_t nId) { return int(m_Players.erase(nId)); }
 int CObjectManager::RemoveMonster(int32_t nId) { return int(m_Monsters.erase(nId)); }
 int CObjectManager::RemoveNpc(int32_t nId) { return int(m_Npcs.erase(nId)); }
-void CObjectManager::ClearPlayers() { m_Players.clear(); }
+void CObjectManager::ClearPlayers()
+{
+    m_Players.clear();
+    if (g_pUIRoomMng) g_pUIRoomMng->DeleteAll();
+}
 void CObjectManager::ClearMonsters() { m_Monsters.clear(); }
 void CObjectManager::ClearNpcs() { m_Npcs.clear(); }
 
