@@ -447,7 +447,7 @@ void CMonster::SetAction(int nMotion)
     if (nMotion == MONSTER_MOTION_DEATH && m_bAltSet &&
         (m_bKind == KIND_SPLIT_A || m_bKind == KIND_ROOTED || m_bKind == KIND_SPLIT_B))
         m_bAltSet = 0;
-    if (m_bAltSet && m_pModel && (nMotion >= MONSTER_SPECIAL_SLOTS || !m_pModel->m_Specials[size_t(nMotion)].HasClip())) {
+    if (m_bAltSet && m_pModel && (nMotion < 0 || nMotion >= MONSTER_SPECIAL_SLOTS || !m_pModel->m_Specials[size_t(nMotion)].HasClip())) {
         nMotion = MONSTER_MOTION_IDLE;
         m_SkinCache.SelectAnimation(nMotion);
     }

@@ -413,8 +413,10 @@ TEST_F(MonsterTest, OutOfViewAndFormsAndLevels)
     EXPECT_EQ(split->m_bAltSet, 1);
     EXPECT_EQ(m_PointEffects.Types(), (Codes{15}));
     EXPECT_TRUE(split->m_pModel->m_Specials[0].HasClip());
-    split->SetAction(MONSTER_MOTION_ATTACK_FIRST);  // not in the set: idle instead
-    EXPECT_EQ(split->m_wAnimationId, MONSTER_MOTION_IDLE);
+    for (int nMotion : {MONSTER_MOTION_ATTACK_FIRST, -1, 300}) {  // not in the set: idle instead
+        split->SetAction(nMotion);
+        EXPECT_EQ(split->m_wAnimationId, MONSTER_MOTION_IDLE) << nMotion;
+    }
     split->Update();
     split->BuildAltSkinFrame();
     Forget();
