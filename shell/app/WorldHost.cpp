@@ -20,6 +20,7 @@
 #include "fx/skill/MonsterEffectList.h"
 #include "fx/skill/SkillEffectList.h"
 #include "world/items/Damage.h"
+#include "world/items/Item.h"
 #include "world/items/ItemTable.h"
 #include "world/map/PathFinder.h"
 #include "world/map/Terrain.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -118,14 +120,11 @@ public:
         CGameObject* o = AnyObject(id);
         return o ? uint32_t(o->m_nTileY) << 16 | uint32_t(o->m_nTileX & 0xFFFF) : 0;
     }
-    // Seam: the ground items themselves come with the items' work; their labels stand for them.
     bool FindLandItemTile(uint32_t itemId, int* x, int* y) override
     {
-        const LandItemLabel* p = g_pItemTable ? g_pItemTable->m_LandItemLabels.Find(int32_t(itemId)) : nullptr;
-        if (!p) return false;
-        *x = p->m_nCellX;
-        *y = p->m_nCellY;
-        return true;
+        if (!g_pItemTable) return false;
+        g_pItemTable->GetLandItemTile(itemId, x, y);
+        return *x != -1;
     }
 
     void PlaceOwnCharacter(const OwnPlacement& p) override;
@@ -279,17 +278,13 @@ public:
     }
     void AddLandItem(const LandItemData& d) override
     {
-        // Seam: the ground item's model comes with the items' work; its label marks it meanwhile.
         if (!g_pItemTable) return;
-        char sz[32];
-        std::snprintf(sz, sizeof sz, d.wCode == GOLD_ITEM_CODE ? "%u Gold" : "Item %u",
-                      d.wCode == GOLD_ITEM_CODE ? unsigned(d.dwCount) : unsigned(d.wCode));
-        const float fHeight = g_pTerrain ? g_pTerrain->GetCellHeight(d.nX, d.nY) : 0.0f;
-        g_pItemTable->m_LandItemLabels.Add(int32_t(d.dwItemId), sz, CellCenterX(d.nX), fHeight, CellCenterZ(d.nY), d.nX, d.nY);
+        const ItemData data{d.wCode, 0, d.dwItemId, d.dwCount, d.dwFlags, d.wData1, d.wData2};
+        g_pItemTable->AddLandItem(std::make_unique<CItem>(data, d.nX, d.nY));
     }
     void DestroyLandItem(uint32_t id) override
     {
-        if (g_pItemTable) g_pItemTable->m_LandItemLabels.Remove(int32_t(id));
+        if (g_pItemTable) g_pItemTable->DestroyLandItem(id);
     }
     void DebugLine(const char* text) override { WriteLog(nullptr, 1, "%s", text); }
 };
