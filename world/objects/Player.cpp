@@ -280,7 +280,7 @@ void CPlayer::StartTeleportEffect(int nParameter)
 
 void CPlayer::ClearTension()
 {
-    if (IsOwnPlayer()) static_cast<CMyPlayer*>(this)->m_wTension = 0;
+    if (auto* pMe = dynamic_cast<CMyPlayer*>(this)) pMe->m_wTension = 0;
     if (!HasStatus(PSTATUS_TENSION_ANY)) return;
     ClearStatus(PSTATUS_TENSION_ANY);
     ReplaceFixedEffect(FIXED_TENSION, nullptr);
