@@ -18,6 +18,7 @@
 #include "tools/writers/objectmanager_images.h"
 #include "tools/writers/scn_writer.h"
 #include "tools/writers/skin_writer.h"
+#include "tools/writers/smc_writer.h"
 #include "tools/writers/sound_tbl.h"
 
 #include <cstdio>
@@ -67,6 +68,7 @@ constexpr SAMPLEPART kParts[] = {
     {"shadow and guild mark pictures", WriteObjectManagerImages},
     {"loading screen pictures", WriteLoadingScreenSample},
     {"window skins", skinfile::WriteSampleSkins},
+    {"skill table", [](const std::string& dir) { return smcfile::WriteSmc(dir + "/SkillData_TS.smc", smcfile::SampleSkills()); }},
 };
 
 }  // namespace
