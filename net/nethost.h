@@ -28,6 +28,15 @@ public:
     // was started with.
     virtual void PostWindowMessage(UINT nMsg, WPARAM wParam, LPARAM lParam);
 
+    // The character-select scene, when it is current: the slots were cleared (no slot selected);
+    // slot nSelected (slot + 1) is now the selected one, so the previews are placed again, the
+    // selected one plays its selected motion and the selection marker moves to it; a preview
+    // (object id slot + 1) plays a motion; the selection marker goes.
+    virtual void OnCharacterSlotsCleared() {}
+    virtual void OnCharacterArranged(int /*nSelected*/) {}
+    virtual void SetPreviewMotion(int /*nPreview*/, int /*nMotion*/) {}
+    virtual void RemoveSelectionMarker() {}
+
     // Deployment settings of the development setup, and the protocol's ports (a test host moves
     // them to free ones).
     virtual const char* GetDevLoginAddress() { return "127.0.0.1"; }

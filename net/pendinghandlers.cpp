@@ -5,9 +5,6 @@
 
 #define QM_PENDING_HANDLERS(X) \
     X(Receive_TS_FriendOnlineResult) \
-    X(Receive_TS_CharacterList) \
-    X(Receive_TS_CharacterCreated) \
-    X(Receive_TS_DeleteCharacterResult) \
     X(Receive_TS_ItemPermitFromFieldToInven) \
     X(Receive_TS_PermitItemToField) \
     X(Receive_TS_Whisper) \

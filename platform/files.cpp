@@ -249,6 +249,16 @@ bool AppendToFile(const std::string& gamePath, const void* data, size_t size)
     return WriteFileMode(gamePath, data, size, "ab");
 }
 
+bool DeleteGameFile(const std::string& gamePath)
+{
+    const std::string path = ResolvePath(gamePath);
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const bool bDeleted = unlink(path.c_str()) == 0;
+    FlushPathCache();
+    return bDeleted;
+}
+
 bool CreateGameDirectory(const std::string& gamePath)
 {
     std::string path = ResolvePath(gamePath);

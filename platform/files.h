@@ -17,6 +17,8 @@ FILE* OpenGameFile(const std::string& gamePath, const char* mode);
 bool ReadWholeFile(const std::string& gamePath, std::vector<uint8_t>& out);
 bool WriteWholeFile(const std::string& gamePath, const void* data, size_t size);
 bool AppendToFile(const std::string& gamePath, const void* data, size_t size);
+// Removes one plain file (never a directory or what a link points at); true when it was removed.
+bool DeleteGameFile(const std::string& gamePath);
 // Creates one directory (parents must exist); true when it exists afterwards.
 bool CreateGameDirectory(const std::string& gamePath);
 // Drops the cached directory listings (after files are made by other means).

@@ -10,6 +10,7 @@
 #include "tests/net/nettesthost.h"
 #include "tests/net/testserverprocess.h"
 #include "tests/net/testroad.h"
+#include "tools/test-server/testserver.h"
 
 #include <gtest/gtest.h>
 
@@ -191,14 +192,16 @@ TEST(LogInRoadEndToEnd, BackFromTheCharacterListToTheServerListAndOnAgain)
     EXPECT_EQ(road.host.m_nStage, 1);
     EXPECT_EQ(road.host.m_nStep, 2);
     const std::vector<std::string> requests = road.Requests();
+    // The list selected the first character: its id heads every later request.
+    const uint32_t ID = CTestServer::FIRST_CHARACTER_ID;
     const std::vector<std::string> back = {
-        Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x09))),
-        Expect("world", "TSMSG_DISCONNECT", Payload(2110, 0, Body().U16(0))),
-        Expect("login", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, 0, Body().U32(TICKET))),
-        Expect("login", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x18))),
-        Expect("login", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x0E))),
-        Expect("world", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, 0, Body().U32(TICKET))),
-        Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x18))),
+        Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, ID, Body().U32(TICKET).U8(0x09))),
+        Expect("world", "TSMSG_DISCONNECT", Payload(2110, ID, Body().U16(0))),
+        Expect("login", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, ID, Body().U32(TICKET))),
+        Expect("login", "TSMSG_MIGRATION_REQUEST", Payload(2106, ID, Body().U32(TICKET).U8(0x18))),
+        Expect("login", "TSMSG_MIGRATION_REQUEST", Payload(2106, ID, Body().U32(TICKET).U8(0x0E))),
+        Expect("world", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, ID, Body().U32(TICKET))),
+        Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, ID, Body().U32(TICKET).U8(0x18))),
     };
     ASSERT_GE(requests.size(), back.size());
     EXPECT_EQ(std::vector<std::string>(requests.end() - long(back.size()), requests.end()), back);

@@ -254,6 +254,7 @@ const std::vector<FieldRule>& FieldRules()
         {TSMSG_MIGRATION_JOIN_GAME, RULE_NAME, 12, 20, {}, "account name"},
         {TSMSG_MIGRATION_REQUEST, RULE_BYTE_IN, 12, 0, {0x0D, 0x0E, 0x0F, 0x18, 0x09, 0x2A}, "stage and flags"},
         {TSMSG_DISCONNECT, RULE_U16_IS, 8, 0, {0}, "value"},
+        {TSMSG_CREATE_CHARACTER, RULE_NAME, 12, 20, {}, "character name"},
     };
     return rules;
 }
@@ -364,7 +365,9 @@ void CTestServer::OnFrame(Session& s, const std::vector<uint8_t>& payload)
         break;
     case TSMSG_JOIN_GAME: {
         const uint32_t dwId = LE(payload, 8, 4);
-        const bool bKnown = dwId == FIRST_CHARACTER_ID || dwId == FIRST_CHARACTER_ID + 1;
+        const std::vector<TestServerCharacter>& chars = Characters();
+        const bool bKnown = std::any_of(chars.begin(), chars.end(),
+                                        [dwId](const TestServerCharacter& c) { return c.dwId == dwId; });
         const bool bJoin = LE(payload, 94, 4) == JOIN_VALUE_1 && LE(payload, 98, 4) == JOIN_VALUE_2;
         if (!bKnown || !bJoin || Field(payload, 12, 80) != m_loggedInAccount)
             Log("BAD character, account or join values in TSMSG_JOIN_GAME");
@@ -376,6 +379,12 @@ void CTestServer::OnFrame(Session& s, const std::vector<uint8_t>& payload)
     }
     case TSMSG_DISCONNECT:
         s.bClosing = true;
+        break;
+    case TSMSG_CREATE_CHARACTER:
+        HandleCreate(s, payload);
+        break;
+    case TSMSG_DELETE_CHARACTER:
+        HandleDelete(s, payload);
         break;
     default:
         if (m_pWorld && s.nRole == ROLE_GAME) m_pWorld->OnRequest(nCode, payload, [&](const std::vector<uint8_t>& b) { Send(s, b); });
@@ -427,19 +436,7 @@ void CTestServer::HandleMigration(Session& s, uint8_t byValue)
         break;
     case ROLE_WORLD:
         if (nStage == 0) {
-            Out list(TSMSG_CHARACTER_LIST, 0);
-            list.U32(0).U16(100).U8(2);
-            const struct {
-                const char* name;
-                uint8_t region, map, slot, cls, level;
-            } chars[] = {{"Alpha", 0, 2, 0, 0, 10}, {"Beta", 1, 0, 1, 2, 20}};
-            uint32_t dwId = FIRST_CHARACTER_ID;
-            for (const auto& c : chars) {
-                list.U32(dwId++).Text(c.name, 20).U8(c.region).U8(c.map).U8(c.slot).U8(c.cls);
-                list.U8(0).U8(0).U8(0).U8(c.level).U8(0).U8(0).U16(0);
-                for (int i = 0; i < 96; ++i) list.U8(0);  // room for eight items
-            }
-            Send(s, list.b);
+            SendCharacterList(s);
             Send(s, Out(TSMSG_JOIN_INFO, 0).U32(JOIN_VALUE_1).U32(JOIN_VALUE_2).b);
         } else if (nStage == 3) {
             Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(6).b);
@@ -451,6 +448,87 @@ void CTestServer::HandleMigration(Session& s, uint8_t byValue)
         if (nStage == 0) Hello(s, 1);
         break;
     }
+}
+
+std::vector<TestServerCharacter>& CTestServer::Characters()
+{
+    auto it = m_characters.find(m_loggedInAccount);
+    if (it != m_characters.end()) return it->second;
+    std::vector<TestServerCharacter>& chars = m_characters[m_loggedInAccount];
+    const TestServerCharacter start[] = {
+        {FIRST_CHARACTER_ID, "Alpha", 0, 2, 0, 0, 0, 10, {}},
+        {FIRST_CHARACTER_ID + 1, "Beta", 1, 0, 1, 2, 1, 20, {}},
+    };
+    for (int i = 0; i < m_options.nStartCharacters && i < 2; ++i) chars.push_back(start[i]);
+    return chars;
+}
+
+namespace {
+
+// One 132-byte slot record.
+void PutSlot(Out& out, const TestServerCharacter& c)
+{
+    out.U32(c.dwId).Text(c.name, 20).U8(c.region).U8(c.map).U8(c.slot).U8(c.cls);
+    out.U8(0).U8(c.kind).U8(0).U8(c.level).U8(0).U8(uint32_t(std::min<size_t>(c.items.size(), 8))).U16(0);
+    for (size_t i = 0; i < 8; ++i) {
+        const bool bItem = i < c.items.size();
+        out.U16(bItem ? c.items[i].first : 0).U8(0).U8(0).U8(0).U8(0).U8(0).U32(0).U8(bItem ? c.items[i].second : 0);
+    }
+}
+
+}  // namespace
+
+void CTestServer::SendCharacterList(Session& s)
+{
+    const std::vector<TestServerCharacter>& chars = Characters();
+    Out list(TSMSG_CHARACTER_LIST, 0);
+    list.U32(0).U16(100).U8(uint32_t(chars.size()));
+    for (const TestServerCharacter& c : chars) PutSlot(list, c);
+    Send(s, list.b);
+}
+
+void CTestServer::HandleCreate(Session& s, const std::vector<uint8_t>& payload)
+{
+    const std::string name = Field(payload, 12, 20);
+    const uint32_t wChoices = LE(payload, 32, 2);
+    const uint8_t bySlot = uint8_t(wChoices & 3);
+    std::vector<TestServerCharacter>& chars = Characters();
+    bool bNameTaken = false;
+    for (const auto& [account, list] : m_characters)
+        for (const TestServerCharacter& c : list) bNameTaken |= c.name == name;
+    const bool bSlotTaken = std::any_of(chars.begin(), chars.end(),
+                                        [bySlot](const TestServerCharacter& c) { return c.slot == bySlot; });
+    if (name.empty() || bNameTaken || bySlot > 2 || bSlotTaken) {
+        Log("REFUSED creation of " + name + (bNameTaken ? " (name taken)" : " (slot " + std::to_string(bySlot) + ")"));
+        Send(s, Out(TSMSG_LOGIN_ERROR, 0).U16(bNameTaken ? 3 : 1).b);
+        return;
+    }
+    TestServerCharacter c;
+    c.dwId = m_dwNextCharacterId++;
+    c.name = name;
+    c.slot = bySlot;
+    c.cls = uint8_t((wChoices >> 8) & 0x0F);
+    c.kind = uint8_t((wChoices >> 2) & 1);
+    chars.push_back(c);
+    Log("CREATED " + name + " " + std::to_string(c.dwId) + " in slot " + std::to_string(bySlot));
+    Out created(TSMSG_CHARACTER_CREATED, 0);
+    PutSlot(created, c);
+    Send(s, created.b);
+}
+
+void CTestServer::HandleDelete(Session& s, const std::vector<uint8_t>& payload)
+{
+    const uint32_t dwId = LE(payload, 8, 4);
+    std::vector<TestServerCharacter>& chars = Characters();
+    const auto it = std::find_if(chars.begin(), chars.end(), [dwId](const TestServerCharacter& c) { return c.dwId == dwId; });
+    if (it == chars.end()) {
+        Log("REFUSED deletion of " + std::to_string(dwId));
+        Send(s, Out(TSMSG_DELETE_CHARACTER_RESULT, 0).U8(0).b);
+        return;
+    }
+    Log("DELETED " + it->name + " " + std::to_string(dwId));
+    chars.erase(it);
+    Send(s, Out(TSMSG_DELETE_CHARACTER_RESULT, 0).U8(1).b);
 }
 
 void CTestServer::Hello(Session& s, uint8_t byStep)

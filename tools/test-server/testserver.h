@@ -1,7 +1,8 @@
 #pragma once
 // A real TCP server on the loopback address that plays the servers' side of the log-in road: a
 // log-in server, a world server and a game server on three listeners, an account table of its own,
-// a character list and the refusals. Every frame a client sends is checked against the message
+// each account's characters (listed, created with the refusals of a taken name or slot, deleted;
+// kept for the run) and the refusals. Every frame a client sends is checked against the message
 // catalogue and logged (never the password).
 
 #include "net/loginroad.h"
@@ -20,6 +21,14 @@ struct TestServerAccount {
     bool bInUse = false;  // another connection of the account exists: a forced log-in is asked for
 };
 
+// A character of an account, as the world server keeps it for the run.
+struct TestServerCharacter {
+    uint32_t dwId = 0;
+    std::string name;
+    uint8_t region = 0, map = 0, slot = 0, cls = 0, kind = 0, level = 1;
+    std::vector<std::pair<uint16_t, uint8_t>> items;  // item code, equipment slot
+};
+
 struct TestServerOptions {
     int nLoginPort = LOGIN_SERVER_PORT;
     int nWorldPort = WORLD_SERVER_PORT;
@@ -29,6 +38,8 @@ struct TestServerOptions {
     bool bGroupClosed = false;
     int nServerCount = 1;  // loads reported in TSMSG_SERVER_LOAD
     std::vector<TestServerAccount> accounts;
+    // Every account starts with the first this many of Alpha (slot 0) and Beta (slot 1).
+    int nStartCharacters = 2;
 };
 
 class CTestServer {
@@ -68,6 +79,11 @@ private:
     void HandleLogin(Session& s, const std::vector<uint8_t>& payload);
     void HandleMigration(Session& s, uint8_t byValue);
     const TestServerAccount* FindAccount(const std::string& name) const;
+    // The logged-in account's characters, made on first use.
+    std::vector<TestServerCharacter>& Characters();
+    void SendCharacterList(Session& s);
+    void HandleCreate(Session& s, const std::vector<uint8_t>& payload);
+    void HandleDelete(Session& s, const std::vector<uint8_t>& payload);
     void Log(const std::string& line) { m_log(line); }
     void TickWorld();
     static constexpr int WORLD_TICK_MS = 200;
@@ -81,4 +97,6 @@ private:
     uint32_t m_dwNextHelloId = 0x4E110001;
     std::string m_loggedInAccount;
     std::unique_ptr<CTestWorld> m_pWorld;  // the game server's world, made by the join
+    std::map<std::string, std::vector<TestServerCharacter>> m_characters;
+    uint32_t m_dwNextCharacterId = FIRST_CHARACTER_ID + 2;
 };
