@@ -12,8 +12,10 @@
 #include "shell/config/config.h"
 #include "shell/config/messagetable.h"
 #include "shell/core/log.h"
-#include "world/objects/GameObject.h"
+#include "ui/UILayoutFile.h"
+#include "world/items/Item.h"
 #include "world/objects/ObjectManager.h"
+#include "world/objects/Player.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,21 +24,12 @@
 namespace {
 
 constexpr BYTE BOX_OK = 1;
-constexpr int SERVERS_PER_GROUP = 6;
 
 INetHost* Host() { return GetNetHost(); }
 
 int Queue(const CMsgBuilder& msg)
 {
     return g_pNetClient && msg.Ok() ? g_pNetClient->PostPacket(msg.Data(), msg.Size(), 0) : 0;
-}
-
-const char* SelectedServerName()
-{
-    if (!g_pConfig) return "";
-    const ServerEntry* pEntry =
-        g_pConfig->GetServerEntry(g_pConfig->m_bySelectedGroup * SERVERS_PER_GROUP + g_pConfig->m_bySelectedServer);
-    return pEntry ? pEntry->szName : "";
 }
 
 // One slot record from the message: its slot byte must name one of the three slots, and an item
@@ -89,11 +82,24 @@ int CountFilledSlots()
 void CreatePreviewPlayer(const CharacterSlot& slot)
 {
     if (!g_pObjectManager || slot.bySlot >= ACCOUNT_SLOT_COUNT) return;
-    CGameObject* pPreview = g_pObjectManager->CreatePlayer(slot.bySlot + 1, 0, 0, 0, "");
+    // Players of the object manager are always players.
+    CPlayer* pPreview = static_cast<CPlayer*>(g_pObjectManager->CreatePlayer(slot.bySlot + 1, 0, 0, 0, ""));
     if (!pPreview) return;
     // The model kind is class x 3 + the kind within the class; a kind past the byte has no model.
     const int nModelKind = slot.byClass * 3 + slot.byKind;
+    pPreview->m_bClass = slot.byClass;
+    pPreview->m_nKindGroup = slot.byKind;
     pPreview->m_bKind = uint8_t(std::min(nModelKind, 255));
+    pPreview->m_SkinCache.Free();
+    for (int i = 0; i < slot.byItemCount && i < CHARACTER_SLOT_ITEMS; ++i) {
+        const CharacterSlotItem& worn = slot.aItems[i];
+        ItemData data{};
+        data.m_wCode = worn.wCode;
+        data.m_dwCount = 1;
+        data.m_dwFlags = worn.dwFlags;
+        CItem item(data);
+        pPreview->EquipItem(&item, worn.bySlot, 1);
+    }
 }
 
 // ---- senders ----------------------------------------------------------------------------------
@@ -118,13 +124,6 @@ int SendDeleteCharacterMsg(DWORD dwCharacterId)
 }
 
 // ---- layout file ------------------------------------------------------------------------------
-
-void MakeCharacterLayoutFileName(char (&szOut)[260], const char* pszCharacter)
-{
-    std::snprintf(szOut, sizeof(szOut), ".\\UI_%s(%s).ini", pszCharacter ? pszCharacter : "", SelectedServerName());
-    for (char* p = szOut + 2; *p; ++p)
-        if (std::strchr("\\/:*?\"<>|", *p)) *p = 'X';
-}
 
 bool IsPlainFileName(const char* pszName)
 {
@@ -214,8 +213,8 @@ void Receive_TS_DeleteCharacterResult(const BYTE* pPayload, int nLength)
         const char* pszName = account.m_aSlots[nSlot].szName;
         // The layout file goes only when the name makes a plain file of the working folder.
         if (IsPlainFileName(pszName)) {
-            char szFile[260];
-            MakeCharacterLayoutFileName(szFile, pszName);
+            char szFile[UI_LAYOUT_PATH_SIZE];
+            MakeLayoutFileName(szFile, pszName, GetSelectedServerName());
             DeleteGameFile(szFile);
         } else {
             WriteLog(nullptr, 1, "deleted character's name makes no plain file name; its layout file stays\n");

@@ -22,8 +22,6 @@ int SendCreateCharacterMsg(int nGender, int nClass, int nUnused, int nValue, int
                            DWORD dwTicket);
 int SendDeleteCharacterMsg(DWORD dwCharacterId);
 
-// The character's layout file name ".\UI_<name>(<server>).ini" for the selected server.
-void MakeCharacterLayoutFileName(char (&szOut)[260], const char* pszCharacter);
 // A name that makes a plain file name in the working folder: not empty, no separators, no drive
 // colon, no "..", no control bytes.
 bool IsPlainFileName(const char* pszName);

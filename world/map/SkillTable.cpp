@@ -10,6 +10,7 @@
 #include "world/map/PathFinder.h"
 #include "world/map/StepList.h"
 #include "world/map/Terrain.h"
+#include "world/objects/WorldObject.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,18 +20,12 @@ CSkillTable* g_pSkillTable = nullptr;
 
 namespace {
 
-constexpr int OT_MY_PLAYER = 1;
-constexpr int OT_OTHER_PLAYER = 2;
-constexpr int OT_MONSTER = 4;
-constexpr int OT_MAP_OBJECT = 5;
-constexpr int OT_ANIMATED_MAP_OBJECT = 6;
-constexpr int OT_USER_MOB = 9;
 constexpr DWORD STATE_REACHES_PLAYERS = 0x8;
 constexpr DWORD STATUS_BLOCKS_BLESSING = 512 | 1024 | 2048 | 4096;
 constexpr int BLESSING_SKILLS[] = {88, 98, 108, 118};
 
 // The mastery skill of weapon kinds 0-13, and the masteries each class trains.
-constexpr int MASTERY_OF_WEAPON[] = {9, 0, 1, 2, 3, 4, 5, 4, 6, 7, 8, SKILL_NONE, 0, 3};
+constexpr int MASTERY_OF_WEAPON[] = {9, 0, 1, 2, 3, 4, 5, 4, 6, 7, 8, SKILL_NUMBER_NONE, 0, 3};
 constexpr int CLASS_MASTERIES[3][7] = {
     {1, 0, 3, 5, 4, 6, 9},
     {1, 0, 2, 3, 5, 8, 9},
@@ -209,19 +204,19 @@ void CSkillTable::AddUseExperience()
         WriteLog(nullptr, 1, "skill %d in use is not in the skill table\n", nSkill);
         return;
     }
-    if (pRecord->GetLinkedSkill() != SKILL_NONE) AddExperience(pRecord->GetLinkedSkill());
+    if (pRecord->GetLinkedSkill() != SKILL_NUMBER_NONE) AddExperience(pRecord->GetLinkedSkill());
     AddExperience(nSkill);
 }
 
 int CSkillTable::GetMasterySkill(int nWeaponKind)
 {
     return nWeaponKind >= 0 && nWeaponKind < int(std::size(MASTERY_OF_WEAPON)) ? MASTERY_OF_WEAPON[nWeaponKind]
-                                                                               : SKILL_NONE;
+                                                                               : SKILL_NUMBER_NONE;
 }
 
 bool CSkillTable::IsClassMastery(int nClass, int nSkill)
 {
-    if (nClass < 0 || nClass >= int(std::size(CLASS_MASTERIES)) || nSkill == SKILL_NONE) return false;
+    if (nClass < 0 || nClass >= int(std::size(CLASS_MASTERIES)) || nSkill == SKILL_NUMBER_NONE) return false;
     const int* pList = CLASS_MASTERIES[nClass];
     return std::find(pList, pList + std::size(CLASS_MASTERIES[0]), nSkill) != pList + std::size(CLASS_MASTERIES[0]);
 }
@@ -259,7 +254,7 @@ int CSkillTable::CheckUse(int nSkill)
         return 0;
     }
     const int nWeapon = pRecord->GetWeaponKind();
-    if (nWeapon != SKILL_NONE && nWeapon != WeaponForSkills(user.nWeaponKind)) {
+    if (nWeapon != SKILL_NUMBER_NONE && nWeapon != WeaponForSkills(user.nWeaponKind)) {
         NotifyLine(275, SKILL_COLOR_REFUSED);
         return 0;
     }
@@ -277,7 +272,7 @@ int CSkillTable::CheckLearn(int nSkill)
         for (int i = 0; i < 2; ++i) {
             const int nNeeded = pRecord->GetPrerequisite(i);
             // A prerequisite outside the table can never be met.
-            if (nNeeded != SKILL_NONE && GetLevel(nNeeded) < pRecord->GetPrerequisiteLevel(i))
+            if (nNeeded != SKILL_NUMBER_NONE && GetLevel(nNeeded) < pRecord->GetPrerequisiteLevel(i))
                 return 278 + i;
         }
         if (pRecord->GetLevel() > 0) return 280;

@@ -14,7 +14,7 @@ class CStepList;
 
 constexpr const char* SKILL_DATA_FILE = "SkillData_TS.smc";
 constexpr size_t SKILL_RECORD_SIZE = 428;
-constexpr int SKILL_NONE = 255;
+constexpr int SKILL_NUMBER_NONE = 255;
 constexpr int SKILL_ACTION = 9;           // the action a skill starts with
 constexpr int SKILL_GROUND_KIND = 8;      // the target kind of a skill aimed at a cell
 constexpr DWORD SKILL_MESSAGE_GAP_MS = 1000;
@@ -153,7 +153,7 @@ public:
     void Cast(DWORD dwTargetId, int nTargetType, int nSkill);
     int UseSkill(int nSkill, DWORD dwTargetId, int nTargetType);
 
-    // The mastery skill of a weapon kind (SKILL_NONE for none or a kind outside 0-13), and whether
+    // The mastery skill of a weapon kind (SKILL_NUMBER_NONE for none or a kind outside 0-13), and whether
     // a class may train it.
     static int GetMasterySkill(int nWeaponKind);
     static bool IsClassMastery(int nClass, int nSkill);

@@ -324,7 +324,7 @@ TEST_F(SkillTableTest, ManaAndExperienceStayWithinTheirLimits)
     table.AddMasteryExperience();
     EXPECT_EQ(table.GetExperience(0), 1u);
     EXPECT_EQ(CSkillTable::GetMasterySkill(0), 9);
-    EXPECT_EQ(CSkillTable::GetMasterySkill(14), SKILL_NONE);
+    EXPECT_EQ(CSkillTable::GetMasterySkill(14), SKILL_NUMBER_NONE);
     EXPECT_TRUE(CSkillTable::IsClassMastery(2, 13));
     EXPECT_FALSE(CSkillTable::IsClassMastery(2, 0));
 
