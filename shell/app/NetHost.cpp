@@ -6,6 +6,7 @@
 #include "shell/core/frameglobals.h"
 #include "shell/config/config.h"
 #include "shell/hud/MessageBox.h"
+#include "shell/scenes/CharSelectScene.h"
 #include "shell/scenes/LoginScene.h"
 #include "shell/scenes/Scene.h"
 #include "world/objects/MyPlayer.h"
@@ -23,6 +24,24 @@ public:
     void ShowMessageBox(int nType, const char* pszTitle, const char* pszText, BYTE byId1, BYTE byId2) override
     {
         if (g_pMessageBox) g_pMessageBox->Show(nType, pszTitle, pszText, byId1, byId2);
+    }
+    void OnCharacterSlotsCleared() override
+    {
+        if (g_pCharSelectScene) g_pCharSelectScene->ClearSelection();
+    }
+    void OnCharacterArranged(int nSelected) override
+    {
+        if (!g_pCharSelectScene) return;
+        g_pCharSelectScene->m_nSelectedSlot = nSelected;
+        g_pCharSelectScene->ArrangeCharacters();
+    }
+    void SetPreviewMotion(int nPreview, int nMotion) override
+    {
+        if (g_pCharSelectScene) g_pCharSelectScene->SetMotion(CCharSelectScene::GetPreview(nPreview), nMotion);
+    }
+    void RemoveSelectionMarker() override
+    {
+        if (g_pCharSelectScene) g_pCharSelectScene->RemoveSelectionMarker();
     }
     BOOL OwnPlayerExists() override { return g_pMyPlayer ? 1 : 0; }
     DWORD GetOwnPlayerId() override { return g_pMyPlayer ? g_pMyPlayer->m_dwObjectId : 0; }

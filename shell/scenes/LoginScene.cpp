@@ -1,4 +1,5 @@
 #include "shell/scenes/LoginScene.h"
+#include "shell/scenes/PreGameScene.h"
 
 #include "fx/engine/MapObjectEffect.h"
 #include "fx/point/PointEffect.h"
@@ -99,34 +100,19 @@ const D3DVECTOR CAMERA_EYE = {-341, 167, -3127};
 const D3DVECTOR CAMERA_TARGET = {-399, 424, 3077};
 
 CMessageBox* Box() { return g_pMessageBox; }
-bool BoxOpen() { return g_pMessageBox && g_pMessageBox->m_bVisible; }
-bool NoticeShown() { return g_pConfig && g_pConfig->HasNotice(); }
-void ClearNotice()
-{
-    if (g_pConfig) g_pConfig->ClearNotice();
-}
-void SetNoticeLine(int nLine)
-{
-    if (g_pConfig) g_pConfig->SetNotice(MessageLine(nLine));
-}
-void PlaySound(int nIndex)
-{
-    if (g_pSoundManager) g_pSoundManager->PlayEffect(nIndex);
-}
-IDirect3DDevice7* Device() { return g_pGraphics ? g_pGraphics->GetDevice() : nullptr; }
-void PostDestroy()
-{
-    if (g_hWnd) PostMessage(g_hWnd, WM_DESTROY, 0, 0);
-}
-void FocusMainWindow()
-{
-    if (g_hWnd) SetFocus(g_hWnd);
-}
-HWND EditWindow(int nId)
-{
-    CEditBox* pBox = g_pControlManager ? g_pControlManager->FindEdit(nId) : nullptr;
-    return pBox ? pBox->m_hEdit : nullptr;
-}
+constexpr auto& BoxOpen = PreGameBoxOpen;
+constexpr auto& NoticeShown = PreGameNoticeShown;
+constexpr auto& ClearNotice = PreGameClearNotice;
+constexpr auto& SetNoticeLine = PreGameSetNoticeLine;
+constexpr auto& PlaySound = PreGamePlaySound;
+constexpr auto& Device = PreGameDevice;
+constexpr auto& PostDestroy = PreGamePostDestroy;
+constexpr auto& FocusMainWindow = PreGameFocusMainWindow;
+constexpr auto& EditWindow = PreGameEditWindow;
+constexpr auto& MakeQuad = PreGameMakeQuad;
+constexpr auto& ReleaseSurface = PreGameReleaseSurface;
+constexpr auto& ReadField = PreGameReadField;
+constexpr auto& StepDue = PreGameStepDue;
 // The server table's entries the list may show: the configured count, as far as the table holds.
 int ServerCount()
 {
@@ -137,32 +123,8 @@ int SelectedEntry()
     return g_pConfig ? g_pConfig->m_bySelectedGroup * LOGIN_SERVER_ROWS + g_pConfig->m_bySelectedServer : -1;
 }
 
-LOGINQUAD MakeQuad(float fLeft, float fRight, float fTop, float fBottom, float fZ)
-{
-    LOGINQUAD q{};
-    const float afX[4] = {fLeft, fRight, fLeft, fRight};
-    const float afY[4] = {fTop, fTop, fBottom, fBottom};
-    for (int i = 0; i < 4; ++i) {
-        q.v[i] = LOGINVERTEX{afX[i], afY[i], fZ, 0, 0, -1, float(i & 1), float(i >> 1)};
-    }
-    return q;
-}
 
-void ReleaseSurface(IDirectDrawSurface7*& pSurface)
-{
-    if (pSurface) pSurface->Release();
-    pSurface = nullptr;
-}
 
-// Reads an edit box's text, terminated and cut to fit, into a buffer of nSize.
-void ReadField(int nId, char* pszOut, int nSize)
-{
-    std::memset(pszOut, 0, size_t(nSize));
-    CEditBox* pBox = g_pControlManager ? g_pControlManager->FindEdit(nId) : nullptr;
-    if (!pBox || !pBox->m_hEdit) return;
-    // The whole text the box accepted: a count of the limit - 2 would drop its last characters.
-    pBox->GetText(pszOut, nSize);
-}
 
 void SetLightsEnabled(IDirect3DDevice7* pDevice, BOOL bOn)
 {
@@ -188,13 +150,6 @@ void EndUnlitQuads(IDirect3DDevice7* pDevice)
     pDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0);
 }
 
-// Whether a step of more than dwStepMs has passed since *pdwLast; the step then starts now.
-bool StepDue(DWORD* pdwLast, DWORD dwStepMs)
-{
-    if (g_dwFrameTime - *pdwLast <= dwStepMs) return false;
-    *pdwLast = g_dwFrameTime;
-    return true;
-}
 
 }  // namespace
 
@@ -212,14 +167,9 @@ CLoginScene::CLoginScene()
 
     if (g_pControlManager) {
         AddEdits(EDIT_FIRST_SIZE, EDIT_FIRST_SIZE);
-        for (const LOGINBUTTONDEF& def : g_aLoginButtons) {
-            const std::string base = std::string(".\\Interface\\") + def.pszName;
-            const std::string names[4] = {base + "_Normal.dat", base + "_Up.dat", base + "_Down.dat",
-                                          def.bDisabledPicture ? base + "_noActive.dat" : std::string()};
-            const char* apszNames[4] = {names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str()};
-            g_pControlManager->AddButton(apszNames, 4, def.nId, def.nX, def.nY, def.nWidth, def.nHeight,
-                                         def.nId < LOGIN_BUTTON_CONNECT);
-        }
+        for (const LOGINBUTTONDEF& def : g_aLoginButtons)
+            PreGameAddButton(def.pszName, def.nId, def.nX, def.nY, def.nWidth, def.nHeight, def.bDisabledPicture,
+                             def.nId < LOGIN_BUTTON_CONNECT);
         g_pControlManager->SetButtonDisabled(LOGIN_BUTTON_OPTION, 1);
     }
 
@@ -434,12 +384,7 @@ void CLoginScene::DrawRenderList()
 
 void CLoginScene::DrawQuads(LOGINQUAD* pQuads, int nCount, int nFirst, int nEnd)
 {
-    IDirect3DDevice7* pDevice = Device();
-    for (int i = nFirst; i < nEnd; ++i) {
-        LOGINQUAD& quad = pQuads[i % nCount];
-        pDevice->SetTexture(0, quad.pTexture);
-        pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, quad.v, 4, m_awStripIndices, 4, 0);
-    }
+    PreGameDrawQuads(pQuads, nCount, nFirst, nEnd, m_awStripIndices);
 }
 
 void CLoginScene::DrawClouds()
@@ -483,23 +428,7 @@ void CLoginScene::DrawLogo()
 
 void CLoginScene::FlickerLight()
 {
-    if (!StepDue(&m_dwLastFlickerStep, FLICKER_STEP_MS)) return;
-    IDirect3DDevice7* pDevice = Device();
-    D3DLIGHT7 light{};
-    if (pDevice) pDevice->GetLight(FLICKER_LIGHT, &light);
-    m_fFlickerValue += m_fFlickerChange;
-    const float fChange = float(Rand() % 3 + 1) * 0.025f;
-    if (m_fFlickerValue > 0.9f) {
-        m_fFlickerValue = 0.9f;
-        m_fFlickerChange = -fChange;
-    } else if (m_fFlickerValue < 0.6f) {
-        m_fFlickerValue = 0.6f;
-        m_fFlickerChange = fChange;
-    }
-    light.dcvDiffuse.r = m_fFlickerValue;
-    light.dcvDiffuse.g = m_fFlickerValue;
-    light.dcvDiffuse.b = 0.7f * m_fFlickerValue;
-    if (pDevice) pDevice->SetLight(FLICKER_LIGHT, &light);
+    if (StepDue(&m_dwLastFlickerStep, FLICKER_STEP_MS)) PreGameFlicker(FLICKER_LIGHT, &m_fFlickerValue, &m_fFlickerChange);
 }
 
 // ---- server list ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The client as a test drives it: run windowed in the current folder while the lines of standard
 // input become platform input.
 //   text <utf-8>   committed text      key <vk>   a key pressed and released
+//   move <x> <y>   the mouse moved     down <x> <y>, up <x> <y>   the left button there
 //   shot           a screenshot at the end of the next frame
 //   fps            the frame rate (frames presented a second) printed on standard output
 //   quit           WM_DESTROY to the main window
@@ -52,6 +53,13 @@ void ApplyCommands(HWND, UINT, uintptr_t, DWORD)
             const int vk = std::atoi(cmd.c_str() + 4);
             InjectKey(vk, true);
             InjectKey(vk, false);
+        } else if (cmd.rfind("move ", 0) == 0 || cmd.rfind("down ", 0) == 0 || cmd.rfind("up ", 0) == 0) {
+            int x = 0, y = 0;
+            if (std::sscanf(cmd.c_str() + cmd.find(' ') + 1, "%d %d", &x, &y) != 2) continue;
+            if (cmd[0] == 'm')
+                InjectMouseMove(x, y);
+            else
+                InjectMouseButton(SDL_BUTTON_LEFT, cmd[0] == 'd', x, y);
         } else if (cmd == "fps") {
             std::printf("fps %.1f\n", GetFramesPerSecond());
             std::fflush(stdout);

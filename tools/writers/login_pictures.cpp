@@ -54,6 +54,9 @@ constexpr GLYPH kGlyphs[] = {
     {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}}, {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
     {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}}, {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
     {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}}, {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
 };
 
 const GLYPH* FindGlyph(char c)
@@ -131,6 +134,9 @@ struct BUTTONLABEL {
 constexpr BUTTONLABEL kLabels[] = {
     {"Option", "OPTION"}, {"Account", "ACCOUNT"}, {"LogIn", "LOGIN"},
     {"Exit", "EXIT"},     {"Connect", "CONNECT"}, {"SReturn", "RETURN"},
+    {"StartGame", "START"}, {"Delete", "DELETE"}, {"New", "NEW"}, {"Return", "RETURN"},
+    {"Man", "MAN"}, {"Woman", "WOMAN"}, {"Class_W", "WARRIOR"}, {"Class_R", "ROGUE"},
+    {"Class_M", "MAGE"}, {"Confirm", "CONFIRM"}, {"Cancel", "CANCEL"},
 };
 
 }  // namespace
@@ -167,6 +173,34 @@ DatPicture MakeButtonPicture(const char* pszLabel, int nWidth, int nHeight, int 
     return pic;
 }
 
+DatPicture MakeSelectPlanePicture()
+{
+    DatPicture pic = Blank(1024, 347, KEY);
+    // The stone band the selected character's four lines are written on (y 595-670 on screen).
+    Fill(pic, 400, 247, 720, 340, Rgb555(5, 4, 4));
+    Frame(pic, 400, 247, 720, 340, 3, Rgb555(22, 17, 6));
+    return pic;
+}
+
+DatPicture MakeCharacterPlanePicture()
+{
+    DatPicture pic = Blank(1024, 618, KEY);
+    // The create panel: the name field's frame (395, 192 on screen) and the gender and class rows.
+    Fill(pic, 280, 90, 740, 380, Rgb555(5, 4, 4));
+    Frame(pic, 280, 90, 740, 380, 3, Rgb555(22, 17, 6));
+    Fill(pic, 395, 116, 616, 149, Rgb555(2, 2, 3));
+    Frame(pic, 395, 116, 616, 149, 2, Rgb555(18, 18, 20));
+    return pic;
+}
+
+DatPicture MakeKindPicture()
+{
+    DatPicture pic = Blank(138, 34, Rgb555(8, 6, 3));
+    Frame(pic, 0, 0, 138, 34, 2, Rgb555(22, 17, 6));
+    Label(pic, "HUMAN", 2, Rgb555(31, 31, 24));
+    return pic;
+}
+
 bool WriteLoginScreenSample(const std::string& dir)
 {
     std::error_code ec;
@@ -175,7 +209,10 @@ bool WriteLoginScreenSample(const std::string& dir)
     bool ok = WriteDatImage(folder + "Account.dat", MakeAccountPanelPicture()) &&
               WriteDatImage(folder + "Board.dat", MakeServerBoardPicture()) &&
               WriteDatImage(folder + "Frame_up.dat", MakeFramePicture(true)) &&
-              WriteDatImage(folder + "Frame_down.dat", MakeFramePicture(false));
+              WriteDatImage(folder + "Frame_down.dat", MakeFramePicture(false)) &&
+              WriteDatImage(folder + "SelectPlane.dat", MakeSelectPlanePicture()) &&
+              WriteDatImage(folder + "CharacterPlane.dat", MakeCharacterPlanePicture()) &&
+              WriteDatImage(folder + "Kind_Human.dat", MakeKindPicture());
     for (const HudButtonDef& b : PreGameButtons())
         for (const BUTTONLABEL& label : kLabels) {
             if (std::strcmp(label.pszName, b.pszName) != 0) continue;

@@ -18,5 +18,11 @@ DatPicture MakeServerBoardPicture();
 // A button's state picture (0 normal, 1 hovered, 2 pressed, 3 disabled) with its label on it.
 DatPicture MakeButtonPicture(const char* pszLabel, int nWidth, int nHeight, int nState);
 
-// Writes every picture of the log-in screen under dir/Interface (the folder is made).
+// The character-select planes: the select plane (1024 x 347) with the band of the selected
+// character's lines, the create plane (1024 x 618) with the name field's frame, the kind image.
+DatPicture MakeSelectPlanePicture();
+DatPicture MakeCharacterPlanePicture();
+DatPicture MakeKindPicture();
+
+// Writes every picture of the log-in and character-select screens under dir/Interface (the folder is made).
 bool WriteLoginScreenSample(const std::string& dir);

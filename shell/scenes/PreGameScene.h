@@ -1,0 +1,36 @@
+#pragma once
+// What the log-in and character-select scenes share: the message box and notice tests, sounds,
+// the main window, their edit fields, the textured quads of their backdrops and step clocks.
+
+#include "platform/d3ddevice.h"
+#include "platform/d3dtypes.h"
+#include "platform/ddraw.h"
+#include "platform/wintypes.h"
+
+struct LOGINQUAD;
+
+bool PreGameBoxOpen();
+bool PreGameNoticeShown();
+void PreGameClearNotice();
+void PreGameSetNoticeLine(int nLine);
+void PreGamePlaySound(int nIndex);
+IDirect3DDevice7* PreGameDevice();
+void PreGamePostDestroy();
+void PreGameFocusMainWindow();
+HWND PreGameEditWindow(int nId);
+// Reads an edit box's whole text, terminated and cut to fit (never inside a double-byte
+// character), into a buffer of nSize.
+void PreGameReadField(int nId, char* pszOut, int nSize);
+// An image button of ".\Interface\<name>_Normal.dat", "_Up.dat", "_Down.dat" and, with
+// bDisabledPicture, "_noActive.dat".
+void PreGameAddButton(const char* pszName, int nId, int nX, int nY, int nWidth, int nHeight, int bDisabledPicture,
+                      int bShow);
+void PreGameReleaseSurface(IDirectDrawSurface7*& pSurface);
+// A quad from its left, right, top and bottom at depth fZ, facing the camera.
+LOGINQUAD PreGameMakeQuad(float fLeft, float fRight, float fTop, float fBottom, float fZ);
+// Quads nFirst to nEnd - 1, each taken modulo nCount, as strips with their textures.
+void PreGameDrawQuads(const LOGINQUAD* pQuads, int nCount, int nFirst, int nEnd, const WORD* pwStripIndices);
+// Whether a step of more than dwStepMs has passed since *pdwLast; the step then starts now.
+bool PreGameStepDue(DWORD* pdwLast, DWORD dwStepMs);
+// The flicker of a scene's torch light: one step of the value between 0.6 and 0.9 onto light nLight.
+void PreGameFlicker(int nLight, float* pfValue, float* pfChange);
