@@ -600,13 +600,14 @@ TEST_F(LoginSceneTest, AmbientLoopPlaysWhileTheSceneLastsHoverSoundsOncePerButto
     EXPECT_EQ(playing(), 0);
     pOption->m_bHover = 0;
 
-    // The character list arrived: the scene hands over to character select and its loop ends.
+    // The character list arrived: the scene hands over to character select, whose own loop (pan
+    // 64) replaces this scene's.
     g_pAccountInfo->m_byLoginResult = 1;
     g_pSoundManager->PlayReservedChannel(482, 0, 0, 55, 90, 0);  // again, after StopAll
     EXPECT_EQ(m_pScene->Update(), 0);
     EXPECT_NE(g_pCharSelectScene, nullptr);
     EXPECT_EQ(g_pLoginScene, nullptr);
-    EXPECT_NE(AIL_sample_status(hAmbient), SMP_PLAYING);
+    EXPECT_EQ(AIL_sample_pan(hAmbient), 64);
 }
 
 TEST_F(LoginSceneTest, ServerListDrawsEachRowInItsColourAndHighlightsTheSelection)
