@@ -388,15 +388,7 @@ void CCharSelectScene::DrawPreviews()
 void CCharSelectScene::DrawClouds()
 {
     if (PreGameStepDue(&m_dwLastCloudStep, CLOUD_STEP_MS)) {
-        for (LOGINQUAD& quad : m_aCloudQuads)
-            for (LOGINVERTEX& v : quad.v) v.x -= CLOUD_STEP;
-        m_fCloudScroll += CLOUD_STEP;
-        if (m_fCloudScroll >= m_fCloudWidth) {
-            m_fCloudScroll = 0;
-            for (LOGINVERTEX& v : m_aCloudQuads[m_nFirstCloud % 4].v) v.x += 4 * m_fCloudWidth;
-            ++m_nFirstCloud;
-            ++m_nEndCloud;
-        }
+        PreGameScrollClouds({m_aCloudQuads, m_fCloudWidth, &m_fCloudScroll, &m_nFirstCloud, &m_nEndCloud}, CLOUD_STEP);
     }
     IDirect3DDevice7* pDevice = PreGameDevice();
     if (!pDevice) return;

@@ -99,6 +99,18 @@ void PreGameDrawQuads(const LOGINQUAD* pQuads, int nCount, int nFirst, int nEnd,
     }
 }
 
+void PreGameScrollClouds(const PREGAMECLOUDS& clouds, float fStep)
+{
+    for (int k = 0; k < 4; ++k)
+        for (LOGINVERTEX& v : clouds.pQuads[k].v) v.x -= fStep;
+    *clouds.pfScroll += fStep;
+    if (*clouds.pfScroll < clouds.fWidth) return;
+    *clouds.pfScroll = 0;
+    for (LOGINVERTEX& v : clouds.pQuads[*clouds.pnFirst % 4].v) v.x += 4 * clouds.fWidth;
+    ++*clouds.pnFirst;
+    ++*clouds.pnEnd;
+}
+
 bool PreGameStepDue(DWORD* pdwLast, DWORD dwStepMs)
 {
     if (g_dwFrameTime - *pdwLast <= dwStepMs) return false;

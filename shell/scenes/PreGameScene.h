@@ -30,6 +30,16 @@ void PreGameReleaseSurface(IDirectDrawSurface7*& pSurface);
 LOGINQUAD PreGameMakeQuad(float fLeft, float fRight, float fTop, float fBottom, float fZ);
 // Quads nFirst to nEnd - 1, each taken modulo nCount, as strips with their textures.
 void PreGameDrawQuads(const LOGINQUAD* pQuads, int nCount, int nFirst, int nEnd, const WORD* pwStripIndices);
+// The clouds' drift: every step all quads move left; a quad that has scrolled a whole width out
+// moves behind the last one.
+struct PREGAMECLOUDS {
+    LOGINQUAD* pQuads;  // four
+    float fWidth;
+    float* pfScroll;
+    int* pnFirst;
+    int* pnEnd;
+};
+void PreGameScrollClouds(const PREGAMECLOUDS& clouds, float fStep);
 // Whether a step of more than dwStepMs has passed since *pdwLast; the step then starts now.
 bool PreGameStepDue(DWORD* pdwLast, DWORD dwStepMs);
 // The flicker of a scene's torch light: one step of the value between 0.6 and 0.9 onto light nLight.

@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/net/testserverprocess.h"
+#include "tools/writers/config_sample.h"
+
 #include <gtest/gtest.h>
 
 extern char** environ;
@@ -139,3 +142,21 @@ struct SCREEN {
     }
 };
 
+
+// The sample data laid out in dir with a "General.cfg" that points at the test server's ports.
+inline bool PrepareSampleRun(const std::string& dir, const CTestServerProcess& server)
+{
+    const std::string maker = std::string(QUELMAR_TEST_BINARY_DIR) + "/tools/make-sample-data/quelmar_make_sample_data";
+    if (std::system((maker + " " + dir).c_str()) != 0) return false;
+    GeneralCfgData cfg = SampleGeneralCfg();
+    cfg.loginPort = server.LoginPort();
+    cfg.worldPort = server.WorldPort();
+    return WriteGeneralCfg(dir + "/General.cfg", cfg);
+}
+
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& l : lines)
+        if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+}

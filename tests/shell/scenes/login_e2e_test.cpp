@@ -56,28 +56,15 @@ std::string ExpectedLoginLine()
     return "RECV login TSMSG_LOGIN ok " + Hex(head) + Hex(name) + pw;
 }
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
-{
-    for (const std::string& l : lines)
-        if (l.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
 }  // namespace
 
 TEST(LoginEndToEnd, NewcomerTypesTheDemoAccountAndReachesTheCharacterList)
 {
     CTempDir dir;
     ASSERT_FALSE(dir.Path().empty());
-    const std::string maker = std::string(QUELMAR_TEST_BINARY_DIR) + "/tools/make-sample-data/quelmar_make_sample_data";
-    ASSERT_EQ(std::system((maker + " " + dir.Path()).c_str()), 0);
-
     CTestServerProcess server({});
     ASSERT_TRUE(server.Ok());
-    GeneralCfgData cfg = SampleGeneralCfg();
-    cfg.loginPort = server.LoginPort();
-    cfg.worldPort = server.WorldPort();
-    ASSERT_TRUE(WriteGeneralCfg(dir / "General.cfg", cfg));
+    ASSERT_TRUE(PrepareSampleRun(dir.Path(), server));
 
     CClientProcess client(dir.Path());
     ASSERT_TRUE(client.Ok());
