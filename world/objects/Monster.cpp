@@ -12,6 +12,7 @@
 #include "world/map/MapObjectManager.h"
 #include "world/map/Terrain.h"
 #include "world/map/ViewRange.h"
+#include "world/objects/DeathVariant.h"
 #include "world/objects/MonsterModel.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/Npc.h"
@@ -133,6 +134,17 @@ std::vector<MonsterListEntry> SplitMonsterList(const std::vector<uint16_t>& list
         i += size_t(nLength);
     }
     return entries;
+}
+
+D3DVECTOR GetImpactPoint(const CGameObject& target)
+{
+    const D3DVECTOR* box = target.m_vWorldBox;
+    const float r = float(Rand() - Rand()) / 32767.0f;
+    D3DVECTOR v;
+    v.x = box[0].x + (1.0f + r) * (box[1].x - box[0].x) / 2.0f;
+    v.y = box[0].y + (0.75f + 0.25f * r) * (box[4].y - box[0].y);
+    v.z = box[0].z;
+    return v;
 }
 
 CMonster::CMonster(uint8_t type, uint32_t dwId, int nCellX, int nCellY, uint8_t bKind, int bNoAppearEffect,
@@ -406,13 +418,9 @@ void CMonster::StrikeTarget(CGameObject& target)
                                   DamageFlags(m_wDamage), 0);
         OnPlayerStruck(target, m_wDamage);
     }
-    // A random point on the front of the target's box, in its upper part.
-    const D3DVECTOR* box = target.m_vWorldBox;
-    const float r = float(Rand() - Rand()) / 32767.0f;
-    const float x = box[0].x + (1.0f + r) * (box[1].x - box[0].x) / 2.0f;
-    const float h = box[0].y + (0.75f + 0.25f * r) * (box[4].y - box[0].y);
+    const D3DVECTOR v = GetImpactPoint(target);
     if (g_pPointEffectList)
-        for (const ImpactBurst& b : ImpactBursts(m_bKind)) g_pPointEffectList->Add(b.wType, x, h, box[0].z, b.wP1, b.wP2, 0, 0);
+        for (const ImpactBurst& b : ImpactBursts(m_bKind)) g_pPointEffectList->Add(b.wType, v.x, v.y, v.z, b.wP1, b.wP2, 0, 0);
 }
 
 void CMonster::SetAction(int nMotion)
@@ -475,19 +483,23 @@ void CMonster::Die(int nVariant)
         return;
     }
     SetAction(MONSTER_MOTION_DEATH);
-    // The server's variant is 1-based; a kind without death models, or a variant it lacks, dies
-    // with its regular clip.
-    if (nVariant <= 0 || !m_pModel || m_cDeathVariant >= 0) return;
-    if (size_t(nVariant) > m_pModel->m_DieModels.size()) {
-        ModelLog("monster %u: death variant %d of %zu", m_dwObjectId, nVariant, m_pModel->m_DieModels.size());
+    StartDeathVariant(*this, m_pModel, &m_cDeathVariant, nVariant);
+}
+
+void StartDeathVariant(const CGameObject& object, MonsterModel* pModel, int8_t* pcVariant, int nVariant)
+{
+    // A kind without death models, or a variant it lacks, dies with its regular clip.
+    if (nVariant <= 0 || !pModel || *pcVariant >= 0) return;
+    if (size_t(nVariant) > pModel->m_DieModels.size()) {
+        ModelLog("object %u: death variant %d of %zu", object.m_dwObjectId, nVariant, pModel->m_DieModels.size());
         return;
     }
-    m_cDeathVariant = int8_t(nVariant - 1);
-    m_pModel->m_DieModels[size_t(m_cDeathVariant)].Load();
-    const MonsterInfo* pInfo = Info();
+    *pcVariant = int8_t(nVariant - 1);
+    pModel->m_DieModels[size_t(*pcVariant)].Load();
+    const MonsterInfo* pInfo = g_pConfig ? g_pConfig->GetMonsterInfo(object.m_bKind) : nullptr;
     if (g_pPointEffectList)
-        g_pPointEffectList->Add(0, GetX(), (pInfo ? float(pInfo->wLabelHeight) : 0.0f) - 50.0f, GetZ(), 4,
-                                uint16_t(Rand() % 3), 0, 0);
+        g_pPointEffectList->Add(0, object.GetX(), (pInfo ? float(pInfo->wLabelHeight) : 0.0f) - 50.0f, object.GetZ(),
+                                4, uint16_t(Rand() % 3), 0, 0);
 }
 
 void CMonster::UpdateIdleMotion()

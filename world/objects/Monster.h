@@ -51,6 +51,8 @@ struct MonsterListEntry {
 };
 // The entries of a list in order; an entry whose words would run past the list ends the walk.
 std::vector<MonsterListEntry> SplitMonsterList(const std::vector<uint16_t>& list);
+// Where a blow lands: a random point on the front of the target's box, in its upper part.
+D3DVECTOR GetImpactPoint(const CGameObject& target);
 
 class CMonster : public CGameObject {
 public:

@@ -13,6 +13,8 @@
 #include "world/map/Terrain.h"
 #include "world/objects/Npc.h"
 #include "world/objects/PlayerServices.h"
+#include "world/objects/StepWalk.h"
+#include "world/objects/UserMob.h"
 
 #include <algorithm>
 #include <bit>
@@ -29,26 +31,11 @@ namespace {
 
 constexpr float kDegToRad = 3.1415927f * 0.0055555557f;
 constexpr float kRadToDeg = 57.295776f;
-constexpr float kAxisDeadZone = 0.01f;
 constexpr int kStackLimit = 30;
 constexpr int kScreenCentreX = 512, kScreenCentreY = 384;
 
 IDirect3DDevice7* Device() { return g_pGraphics ? g_pGraphics->GetDevice() : nullptr; }
 
-float TerrainHeight(float fX, float fZ) { return g_pTerrain ? g_pTerrain->GetHeight(fX, fZ) : 0.0f; }
-
-// The cell of a world position; false for a position off the grid's side (negative x or z above 0
-// would truncate into cell 0).
-bool CellOf(float fX, float fZ, int* pnX, int* pnY)
-{
-    if (fX < 0.0f || fZ > 0.0f) return false;
-    *pnX = int(fX / STEP_LENGTH);
-    *pnY = int(fZ / -STEP_LENGTH);
-    return true;
-}
-
-// Sign of an axis component, 0 inside the dead zone.
-float AxisSign(float f) { return f > kAxisDeadZone ? 1.0f : f < -kAxisDeadZone ? -1.0f : 0.0f; }
 
 }  // namespace
 
@@ -179,7 +166,10 @@ int CMyPlayer::FindStack(const CItem& ground) const
 
 void CMyPlayer::Update()
 {
-    if (IsTransformed()) return;  // the form runs the frame
+    if (IsTransformed()) {
+        m_pUserMob->Update();  // the form runs the frame
+        return;
+    }
     if (g_pRenderList) g_pRenderList->Insert(this);
     if (!IsDead()) {
         const FrameStep step = AdvanceFrame(HasStatus(PSTATUS_FROZEN));
@@ -303,7 +293,10 @@ int CMyPlayer::TryWarp(int nCellX, int nCellY, bool bFree)
 
 void CMyPlayer::StepPath(float fStepTime)
 {
-    if (IsTransformed()) return;
+    if (IsTransformed()) {
+        m_pUserMob->StepPath(m_pUserMob->m_fStepTime);
+        return;
+    }
     if (!m_bStepping) {
         PathStep* pStep = nullptr;
         if (m_StepList.GetCursor() == 0) {
@@ -336,28 +329,9 @@ void CMyPlayer::StepPath(float fStepTime)
             if (m_StepList.HasSteps()) m_bWaitingStep = 1;
             return;
         }
-        const DirectionInfo* pDirection = GetDirectionInfo(step.m_bDirection);
-        m_fStepProgress = 0;
-        m_bStepping = 1;
-        m_dwStepStart = g_dwFrameTime;
-        m_CurrentStep = step;
-        if (pDirection) SetDirection(pDirection->m_fFacing);
-        m_nTileX = step.m_sX;
-        m_nTileY = step.m_sY;
+        TakePathStep(*this, step);
     }
-    float d = fStepTime > 0 ? float(g_dwFrameTime - m_dwStepStart) / fStepTime * STEP_LENGTH : STEP_LENGTH;
-    if (d >= STEP_LENGTH) {
-        d = STEP_LENGTH;
-        m_bStepping = 0;
-    }
-    if (d != m_fStepProgress) {
-        const float dd = d - m_fStepProgress;
-        m_fStepProgress = d;
-        const float fHeading = m_fHeading * kDegToRad;
-        const float dx = AxisSign(-std::sin(fHeading)) * dd, dz = AxisSign(-std::cos(fHeading)) * dd;
-        Move(dx, dz, TerrainHeight(GetX() + dx, GetZ() + dz) - GetHeight());
-    }
-    if (!m_bStepping) m_fStepProgress = 0;
+    AdvancePathStep(*this, fStepTime);
 }
 
 bool CMyPlayer::GetMouseAngle(int nMouseX, int nMouseY, float* pAngle)
@@ -374,7 +348,10 @@ bool CMyPlayer::GetMouseAngle(int nMouseX, int nMouseY, float* pAngle)
 
 void CMyPlayer::MoveFree(float fStepTime)
 {
-    if (IsTransformed()) return;
+    if (IsTransformed()) {
+        m_pUserMob->MoveFree(m_pUserMob->m_fStepTime);
+        return;
+    }
     float fAngle = 0;
     if (g_pMouse && GetMouseAngle(g_pMouse->m_nX, g_pMouse->m_nY, &fAngle)) {
         const int nTurn = int(540.0f - m_fHeading + fAngle) % 360;
@@ -385,7 +362,7 @@ void CMyPlayer::MoveFree(float fStepTime)
     const float dx = -std::sin(fHeading) * m, dz = -std::cos(fHeading) * m;
     const float fX = GetX() + dx, fZ = GetZ() + dz;
     int nCellX = 0, nCellY = 0;
-    const bool bOnGrid = CellOf(fX, fZ, &nCellX, &nCellY) && g_pTerrain && g_pTerrain->IsCellInside(nCellX, nCellY);
+    const bool bOnGrid = WorldToCell(fX, fZ, &nCellX, &nCellY) && g_pTerrain && g_pTerrain->IsCellInside(nCellX, nCellY);
     if (!bOnGrid || nCellX != m_nTileX || nCellY != m_nTileY) {
         if (!bOnGrid) {
             m_dwStepStart = g_dwFrameTime;
@@ -400,7 +377,7 @@ void CMyPlayer::MoveFree(float fStepTime)
         if (g_pPlayerServices)
             g_pPlayerServices->SendMoveStepMsg(GetTileDirection(m_nTileX, m_nTileY, nCellX, nCellY));
     }
-    Move(dx, dz, TerrainHeight(fX, fZ) - GetHeight());
+    Move(dx, dz, WalkTerrainHeight(fX, fZ) - GetHeight());
     m_nTileX = nCellX;
     m_nTileY = nCellY;
     m_dwStepStart = g_dwFrameTime;

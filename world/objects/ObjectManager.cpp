@@ -134,6 +134,9 @@ void CObjectManager::UpdateAll()
 void CObjectManager::UpdateLightingAll()
 {
     if (g_pMyPlayer) g_pMyPlayer->UpdateLighting();
+    // A transformed player leaves its light to its form.
+    for (const auto& [nId, pForm] : m_UserMobs)
+        if (!(pForm->m_wState & GOSTATE_DEAD)) pForm->UpdateLighting();
     ForEachObject([](CGameObject& o) {
         if (!(o.m_wState & GOSTATE_DEAD)) o.UpdateLighting();
     });
@@ -160,6 +163,7 @@ void CObjectManager::RenderShadows()
     pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &identity);
     // The own player's shadow whatever its state.
     if (g_pMyPlayer) g_pMyPlayer->RenderShadow();
+    for (const auto& [nId, pForm] : m_UserMobs) pForm->RenderShadow();
     ForEachObject([](CGameObject& o) {
         if (!(o.m_wState & GOSTATE_DEAD)) o.RenderShadow();
     });

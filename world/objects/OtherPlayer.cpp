@@ -8,6 +8,7 @@
 #include "world/objects/MyPlayer.h"
 #include "world/objects/Npc.h"
 #include "world/objects/PlayerServices.h"
+#include "world/objects/UserMob.h"
 
 COtherPlayer::COtherPlayer(uint32_t dwObjectId, int32_t nTileX, int32_t nTileY, uint8_t bKind, const char* pszName)
     : CPlayer(OT_OTHER_PLAYER, dwObjectId, nTileX, nTileY, bKind, pszName)
@@ -24,7 +25,10 @@ COtherPlayer::~COtherPlayer()
 void COtherPlayer::Update()
 {
     m_bVisible = 1;
-    if (IsTransformed()) return;  // the form runs the frame
+    if (IsTransformed()) {
+        m_pUserMob->UpdateForOther();  // the form runs the frame
+        return;
+    }
     if (g_pMyPlayer && g_pViewRange &&
         g_pViewRange->IsOutOfRange(g_pMyPlayer->m_nTileX, g_pMyPlayer->m_nTileY, m_nTileX, m_nTileY)) {
         if (!m_bRemoveMark) {

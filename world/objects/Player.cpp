@@ -10,6 +10,7 @@
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
 #include "world/objects/PlayerServices.h"
+#include "world/objects/UserMob.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,6 +130,7 @@ CPlayer::CPlayer(uint8_t type, uint32_t dwObjectId, int32_t nTileX, int32_t nTil
 
 CPlayer::~CPlayer()
 {
+    EndUserMobForm();
     ReleaseEffects();
 }
 
@@ -658,21 +660,33 @@ void CPlayer::SetDeadPose()
     m_bCurFrame = uint8_t(GetClipFrameCount() - 1);
 }
 
-void CPlayer::BeginUserMobForm(int /*nMonsterKind*/, int /*nFormParameter*/, int /*nTransformParameter*/)
+void CPlayer::BeginUserMobForm(int nMonsterKind, int nFormParameter, int nTransformParameter)
 {
-    // Monster forms come with their own class; until then a player keeps its own shape.
+    if (m_pUserMob || nMonsterKind < 0 || nMonsterKind > 0xFF) return;
+    m_pUserMob = new CUserMob(m_dwObjectId, m_nTileX, m_nTileY, uint8_t(nMonsterKind), m_szName, this);
+    // The server's form value is the kill count the label shows.
+    m_pUserMob->m_wKillCount = uint16_t(std::clamp(nFormParameter, 0, 0xFFFF));
+    m_pUserMob->Transform(nTransformParameter != 0);
+    if (!IsOwnPlayer()) return;
+    if (g_pMouse) g_pMouse->m_bWalkEnabled = 1;
+    ClearTension();
 }
 
 void CPlayer::EndUserMobForm()
 {
     if (!m_pUserMob) return;
     SetBounds(1, 1, 1);
+    CUserMob* pForm = m_pUserMob;
     m_pUserMob = nullptr;
+    delete pForm;
 }
 
 void CPlayer::BeginFreeMove()
 {
-    if (IsTransformed()) return;
+    if (IsTransformed()) {
+        m_pUserMob->BeginFreeMove();
+        return;
+    }
     if (m_bMotion >= ACTION_ATTACK1 && m_bMotion <= ACTION_SKILL) return;
     m_StepList.Clear();
     m_bStepping = 1;
@@ -682,7 +696,7 @@ void CPlayer::BeginFreeMove()
 
 int CPlayer::CanAttack() const
 {
-    if (IsTransformed()) return 1;
+    if (IsTransformed()) return m_pUserMob->CanAttack();
     const auto attacking = [](int n) { return n >= ACTION_ATTACK1 && n <= ACTION_SKILL; };
     if (attacking(m_bMotion) || attacking(m_bPendingAction)) return 0;
     return g_dwFrameTime - GetLastAttackTime() >= GetAttackReadyDelay();
