@@ -228,6 +228,12 @@ int SendRevivalInTownMsg()
     return Queue(msg);
 }
 
+int SendBlessBonusMsg()
+{
+    CMsgBuilder msg(TSMSG_REQUEST_BLESS_BONUS, GetOwnRequestState().dwId);
+    return Queue(msg);
+}
+
 int SendTensionMsg(int nLevel)
 {
     CMsgBuilder msg(TSMSG_TENSION, GetOwnRequestState().dwId);

@@ -1,8 +1,8 @@
 #pragma once
-// The requests that report the own character's movement and combat, and the three small requests
-// that go with changing place (warp, revival in town, tension release). The builders are pure:
-// they take what they need of the own player as values, so each layout is testable byte for byte;
-// the senders gather those values from the world and queue the result.
+// The requests that report the own character's movement and combat, and the small requests that
+// go with changing place and progress (warp, revival in town, tension release, blessing bonus).
+// The builders are pure: they take what they need of the own player as values, so each layout is
+// testable byte for byte; the senders gather those values from the world and queue the result.
 
 #include "net/msgbuilder.h"
 #include "platform/wintypes.h"
@@ -73,4 +73,6 @@ int SendActionTargetsMsg(uint16_t wAnimation, int nAction, int nSkill, int nCell
 int SendFieldMoveMsg(int nWarp);
 int SendRevivalInTownMsg();
 int SendTensionMsg(int nLevel);
+// The blessing bonus the status bar asks for at each experience tenth from level 10 on.
+int SendBlessBonusMsg();
 void QuitGame(int bQuit);

@@ -130,7 +130,7 @@ void ChatNoticeBoth(const char* pszText, COLORREF crColor) { GetNetHost()->AddCh
 
 CGameScene::CGameScene() : CScene(SCENE_GAME)
 {
-    // Seam: the status bar and the HUD widgets are built with their own work.
+    // Seam: the HUD widgets are built with their own work.
     if (!g_pSkillTable) g_pSkillTable = new CSkillTable();
     if (g_pGraphics) g_pGraphics->LoadImage("./UI/sys_help.dat", &m_pHelpPicture, nullptr, nullptr, 1, 1);
     if (IDirect3DDevice7* pDevice = Device()) {
@@ -147,6 +147,7 @@ CGameScene::~CGameScene()
 {
     if (m_pHelpPicture) m_pHelpPicture->Release();
     m_pHelpPicture = nullptr;
+    m_StatusBar.Release();
     delete g_pMyPlayer;
     g_pMyPlayer = nullptr;
     ClearServerObjects();
@@ -157,7 +158,8 @@ CGameScene::~CGameScene()
 
 void CGameScene::EnterWorld()
 {
-    // Seam: the status bar's pictures and the revival and tension buttons come with the HUD's work.
+    m_StatusBar.Load();
+    // Seam: the revival and tension buttons come with the HUD widgets' work.
     EnterWorldUI(GetUIMainWindow(), g_pTerrain ? g_pTerrain->m_bRegion : 0, g_pTerrain ? g_pTerrain->m_bMap : 0);
 }
 
@@ -316,13 +318,22 @@ void CGameScene::RenderHud()
     pDevice->SetLight(0, &m_SceneLight);
     pDevice->LightEnable(0, TRUE);
     if (g_pUIWndMng) g_pUIWndMng->Render();
-    // Seam: the HUD widgets, the current-skill icon, the guild mark, the party faces and the status bar are drawn here
-    // by their own work.
+    // Seam: the HUD widgets, the current-skill icon, the guild mark and the party faces are drawn here by
+    // their own work.
     pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
     D3DMATRIX identity;
     MatrixIdentity(&identity);
     pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &identity);
     if (g_pCamera) g_pCamera->ApplyPreset(pDevice, 0);
+    if (g_pUIWndMng && !g_pUIWndMng->m_bMainPanelShown) {
+        // With the main panel hidden the reduced panel stands in; a dead character shows none.
+        const StatusBarValues v = CStatusBar::OwnValues();
+        if (v.bDeadWithoutForm)
+            m_StatusBar.UpdateExperience(v, false);
+        else
+            m_StatusBar.RenderCompact(v);
+    }
+    m_StatusBar.Render();
 }
 
 void CGameScene::DrawHelpOverlay()

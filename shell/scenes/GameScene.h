@@ -6,6 +6,7 @@
 // (walk, attack, pick up, talk, bank) are handled here.
 
 #include "platform/d3dtypes.h"
+#include "shell/hud/StatusBar.h"
 #include "shell/scenes/Scene.h"
 
 #include <cstdint>
@@ -101,6 +102,7 @@ public:
     void Zoom(int nDirection);
     void ApplyZoomStep();
 
+    CStatusBar m_StatusBar;
     IDirectDrawSurface7* m_pHelpPicture = nullptr;
     D3DLIGHT7 m_SceneLight{};
     DWORD m_dwStateWord = 0;   // bit 4: returned to town

@@ -8,6 +8,7 @@
 #include "tools/writers/dat_writer.h"
 #include "tools/writers/efx_writer.h"
 #include "tools/writers/hud_images.h"
+#include "tools/writers/statusbar_images.h"
 #include "tools/writers/ico_writer.h"
 #include "tools/writers/item_writers.h"
 #include "tools/writers/loading_pictures.h"
@@ -57,6 +58,7 @@ constexpr SAMPLEPART kParts[] = {
     {"window icon", WriteSampleIcon},
     {"splash and cursor pictures", WriteInterfaceSample},
     {"message-box and button pictures", WriteHudSample},
+    {"status bar pictures", WriteStatusBarImages},
     {"sounds", WriteSampleSounds},
     {"scene models", scnfile::WriteSampleSceneModels},
     {"log-in screen pictures", WriteLoginScreenSample},

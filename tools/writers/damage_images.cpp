@@ -1,5 +1,7 @@
 #include "tools/writers/damage_images.h"
 
+#include "tools/writers/dot_glyphs.h"
+
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -9,38 +11,6 @@ namespace {
 constexpr int kCellWidth = 64;
 constexpr int kCellHeight = 85;
 constexpr int kDot = 8;  // one font dot in pixels
-
-// 5 x 7 dot shapes, one row a string, '#' set.
-struct Shape {
-    char c;
-    const char* rows[7];
-};
-const Shape kShapes[] = {
-    {'0', {" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "}},
-    {'1', {"  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
-    {'2', {" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"}},
-    {'3', {"#####", "   # ", "  #  ", "   # ", "    #", "#   #", " ### "}},
-    {'4', {"   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "}},
-    {'5', {"#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "}},
-    {'6', {"  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "}},
-    {'7', {"#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "}},
-    {'8', {" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "}},
-    {'9', {" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "}},
-    {'C', {" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "}},
-    {'R', {"#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"}},
-    {'I', {" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "}},
-    {'T', {"#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "}},
-    {'M', {"#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"}},
-    {'S', {" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "}},
-    {'!', {"  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "     ", "  #  "}},
-};
-
-const Shape* ShapeOf(char c)
-{
-    for (const Shape& s : kShapes)
-        if (s.c == c) return &s;
-    return nullptr;
-}
 
 DatPicture EmptySheet()
 {
@@ -55,19 +25,9 @@ DatPicture EmptySheet()
 // The glyph centred in its cell: white dots with a grey lower half, so the tint shows shading.
 void DrawGlyph(DatPicture& pic, int cell, char c)
 {
-    const Shape* shape = ShapeOf(c);
-    if (!shape) return;
-    const int x0 = (cell % 4) * kCellWidth + (kCellWidth - 5 * kDot) / 2;
-    const int y0 = (cell / 4) * kCellHeight + (kCellHeight - 7 * kDot) / 2;
-    for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 5; ++col) {
-            if (shape->rows[row][col] != '#') continue;
-            for (int y = 0; y < kDot; ++y)
-                for (int x = 0; x < kDot; ++x) {
-                    const int level = y < kDot / 2 ? 31 : 26;
-                    pic.pixels[size_t(y0 + row * kDot + y) * pic.width + x0 + col * kDot + x] = Rgb555(level, level, level);
-                }
-        }
+    const int x0 = (cell % 4) * kCellWidth + (kCellWidth - DOT_GLYPH_COLUMNS * kDot) / 2;
+    const int y0 = (cell / 4) * kCellHeight + (kCellHeight - DOT_GLYPH_ROWS * kDot) / 2;
+    DrawDotGlyph(pic, x0, y0, c, kDot, Rgb555(31, 31, 31), Rgb555(26, 26, 26));
 }
 
 }  // namespace
