@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "platform/winmsg.h"
 #include "shell/config/messagetable.h"
+#include "shell/core/frameglobals.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/HeldItem.h"
@@ -882,6 +883,43 @@ TEST(UIRootLifetimeTest, DestructionHandsTheKeyboardBackToTheMainWindow)
         g_pUIWndMng = nullptr;
         EXPECT_EQ(GetFocus(), hMain);
     }
+    gfx.Close();
+}
+
+// Keys 3-9 and 0 say chat shortcuts 0-7, at most one per 2000 ms, only while no edit box has the
+// keyboard.
+TEST(UIRootLifetimeTest, MacroKeysSayTheirLinesOnlyFromTheMainWindow)
+{
+    CTempDir dir(true);
+    GraphicsFixture gfx;
+    ASSERT_TRUE(gfx.Open(EPixelFormat::R5G6B5));
+    const HWND hMain = GetUIMainWindow();
+    const HWND hEdit = CreateWindowEx(0, "QuelmarGfxTest", "", WS_CHILD, -800, -800, 100, 20, hMain, 0, nullptr);
+    {
+        CUIWndMng root;
+        g_pUIWndMng = &root;
+        SetFocus(hMain);
+        struct Case {
+            int vk;
+            DWORD dwTime;
+            int nSent;
+            int nLine;
+        } cases[] = {
+            {'3', 10000, 1, 0}, {'4', 11000, 1, 0}, {'0', 12001, 2, 7}, {'9', 14002, 3, 6}, {'A', 20000, 3, 6},
+        };
+        for (const Case& c : cases) {
+            g_dwFrameTime = c.dwTime;
+            root.OnKeyDown(c.vk);
+            EXPECT_EQ(root.m_ChatMacro.m_nSent, c.nSent) << char(c.vk);
+            EXPECT_EQ(root.m_ChatMacro.m_nLastSent, c.nLine) << char(c.vk);
+        }
+        SetFocus(hEdit);
+        g_dwFrameTime = 30000;
+        root.OnKeyDown('5');
+        EXPECT_EQ(root.m_ChatMacro.m_nSent, 3);
+        g_pUIWndMng = nullptr;
+    }
+    g_dwFrameTime = 0;
     gfx.Close();
 }
 
