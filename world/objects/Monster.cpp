@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int IDLE2_ODDS = 50;
 constexpr float DEATH_FADE_RATE = 0.085f;
 
 // Kinds with behaviour of their own.
@@ -517,30 +516,7 @@ void CMonster::EndAction()
 {
     if (IsDead() || m_wAnimationId == MONSTER_MOTION_DEATH) return;
     const bool bWalking = m_StepList.HasSteps();
-    if (m_bPendingAction && !(m_bPendingAction == MONSTER_MOTION_HIT && bWalking)) {
-        const int nPending = m_bPendingAction;
-        m_bPendingAction = 0;
-        SetAction(nPending);
-    } else {
-        m_bPendingAction = 0;
-        const uint16_t wOld = m_wAnimationId;
-        if (bWalking) {
-            // The walk goes on; the frame stays while it is still inside the clip.
-            m_wAnimationId = MONSTER_MOTION_WALK;
-            const AnimationClip* pClip = m_pModel ? m_pModel->GetClip(MONSTER_MOTION_WALK) : nullptr;
-            if (!pClip || m_bCurFrame >= pClip->m_bFrameCount) {
-                m_bCurFrame = 0;
-                m_dwAnimationStart = g_dwFrameTime;
-            }
-        } else {
-            UpdateIdleMotion();
-            if (m_wAnimationId == MONSTER_MOTION_IDLE && !m_bAltSet && Rand() % IDLE2_ODDS == 0)
-                m_wAnimationId = MONSTER_MOTION_IDLE2;
-            m_bCurFrame = 0;
-            m_dwAnimationStart = g_dwFrameTime;
-        }
-        if (m_wAnimationId != wOld) m_SkinCache.SelectAnimation(m_wAnimationId);
-    }
+    EndMonsterMotion(*this, bWalking, [this] { UpdateIdleMotion(); });
     if (IsLarge()) MarkLargeCells(0);
 }
 

@@ -8,6 +8,8 @@
 // Motions: 0 idle, 1 second idle, 2 walk, 3-6 attacks (5 also the special attack), 7 hit,
 // 8 death, 9 spare.
 
+#include "platform/random.h"
+#include "shell/core/frameglobals.h"
 #include "world/objects/GameObject.h"
 #include "world/objects/SkinCache.h"
 
@@ -53,6 +55,38 @@ struct MonsterListEntry {
 std::vector<MonsterListEntry> SplitMonsterList(const std::vector<uint16_t>& list);
 // Where a blow lands: a random point on the front of the target's box, in its upper part.
 D3DVECTOR GetImpactPoint(const CGameObject& target);
+
+// The end of a monster-like actor's motion (a monster or a player's monster form): the pending
+// action starts (a hit waits while walking), else the walk goes on with its frame kept inside the
+// clip, else the idle motion chosen by fnIdle, now and then the second idle.
+template <class TActor, class FIdle>
+void EndMonsterMotion(TActor& actor, bool bWalking, FIdle fnIdle)
+{
+    constexpr int nIdle2Odds = 50;
+    if (actor.m_bPendingAction && !(actor.m_bPendingAction == MONSTER_MOTION_HIT && bWalking)) {
+        const int nPending = actor.m_bPendingAction;
+        actor.m_bPendingAction = 0;
+        actor.SetAction(nPending);
+        return;
+    }
+    actor.m_bPendingAction = 0;
+    const uint16_t wOld = actor.m_wAnimationId;
+    if (bWalking) {
+        actor.m_wAnimationId = MONSTER_MOTION_WALK;
+        const auto* pClip = actor.m_pModel ? actor.m_pModel->GetClip(MONSTER_MOTION_WALK) : nullptr;
+        if (!pClip || actor.m_bCurFrame >= pClip->m_bFrameCount) {
+            actor.m_bCurFrame = 0;
+            actor.m_dwAnimationStart = g_dwFrameTime;
+        }
+    } else {
+        fnIdle();
+        if (actor.m_wAnimationId == MONSTER_MOTION_IDLE && !actor.m_bAltSet && Rand() % nIdle2Odds == 0)
+            actor.m_wAnimationId = MONSTER_MOTION_IDLE2;
+        actor.m_bCurFrame = 0;
+        actor.m_dwAnimationStart = g_dwFrameTime;
+    }
+    if (actor.m_wAnimationId != wOld) actor.m_SkinCache.SelectAnimation(actor.m_wAnimationId);
+}
 
 class CMonster : public CGameObject {
 public:

@@ -34,7 +34,6 @@ namespace {
 constexpr float kDegToRad = 3.1415927f / 180.0f;
 constexpr float kRadToDeg = 180.0f / 3.1415927f;
 constexpr int kScreenCentreX = 512, kScreenCentreY = 384;
-constexpr int kIdle2Odds = 50;
 constexpr int kSpecialOdds = 30;  // percent of plain attacks that become motion 5
 constexpr int kActionSkillId = 31;
 constexpr int kKindStill = 64;   // a kind that never walks
@@ -349,29 +348,7 @@ void CUserMob::OnActionEnd()
     if (m_wAnimationId > 9) m_wAnimationId = MONSTER_MOTION_IDLE;
     if (IsAttackMotion(m_wAnimationId) && IsOwnForm() && g_pMyPlayer) g_pMyPlayer->m_dwLastAttack = g_dwFrameTime;
     const bool bWalking = m_StepList.HasSteps();
-    if (m_bPendingAction && !(m_bPendingAction == MONSTER_MOTION_HIT && bWalking)) {
-        const int nPending = m_bPendingAction;
-        m_bPendingAction = 0;
-        SetAction(nPending);
-        return;
-    }
-    m_bPendingAction = 0;
-    const uint16_t wOld = m_wAnimationId;
-    if (bWalking) {
-        m_wAnimationId = MONSTER_MOTION_WALK;
-        const AnimationClip* pClip = m_pModel ? m_pModel->GetClip(MONSTER_MOTION_WALK) : nullptr;
-        if (!pClip || m_bCurFrame >= pClip->m_bFrameCount) {
-            m_bCurFrame = 0;
-            m_dwAnimationStart = g_dwFrameTime;
-        }
-    } else {
-        UpdateMoveMotion();
-        if (m_wAnimationId == MONSTER_MOTION_IDLE && !m_bAltSet && Rand() % kIdle2Odds == 0)
-            m_wAnimationId = MONSTER_MOTION_IDLE2;
-        m_bCurFrame = 0;
-        m_dwAnimationStart = g_dwFrameTime;
-    }
-    if (m_wAnimationId != wOld) m_SkinCache.SelectAnimation(m_wAnimationId);
+    EndMonsterMotion(*this, bWalking, [this] { UpdateMoveMotion(); });
 }
 
 int CUserMob::BeginMove()
