@@ -6,4 +6,6 @@
 class CUISkillMagic : public CUIGameWnd {
 public:
     CUISkillMagic() : CUIGameWnd("SKILLMAGIC") {}
+    // Ends a skill drag toward the quick bar (other windows' presses drop it).
+    void CancelDrag() {}
 };

@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/UIFont.h"
+#include "ui/UITextDC.h"
 #include "ui/UIWndMng.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr COLORREF UI_TEXT_WHITE = RGB(255, 255, 255);
 
 void OffsetRectBy(RECT& rc, int dx, int dy)
 {
@@ -35,31 +34,6 @@ void CopyTitle(char (&szTitle)[UI_TITLE_SIZE], const char* pszText)
 {
     std::snprintf(szTitle, sizeof szTitle, "%s", pszText ? pszText : "");
 }
-
-// The back buffer's device context with UI font 0 selected, white text on a transparent
-// background, for the scope; Ok() is false without one.
-class CUITextDC {
-public:
-    CUITextDC()
-    {
-        if (!g_pGraphics || !g_pGraphics->GetBackBufferDC(&m_hDC)) m_hDC = nullptr;
-        if (!m_hDC) return;
-        SelectUIFont(m_hDC, 0);
-        SetBkMode(m_hDC, TRANSPARENT);
-        SetTextColor(m_hDC, UI_TEXT_WHITE);
-    }
-    ~CUITextDC()
-    {
-        if (m_hDC) g_pGraphics->ReleaseBackBufferDC(&m_hDC);
-    }
-    CUITextDC(const CUITextDC&) = delete;
-    CUITextDC& operator=(const CUITextDC&) = delete;
-    bool Ok() const { return m_hDC != nullptr; }
-    HDC Get() const { return m_hDC; }
-
-private:
-    HDC m_hDC = nullptr;
-};
 
 const char* LayoutFile()
 {

@@ -224,7 +224,7 @@ int CUIWndMng::Init()
         if (row.steps & STEP_ON_CREATE) wnd.OnCreate();
         if (row.steps & STEP_BUTTONS) m_CommDlg.CreateButtons();
         if (row.steps & STEP_INPUT)
-            static_cast<CUIInputDlg&>(wnd).CreateControls(INPUT_EDIT_RECT, INPUT_OK_RECT, INPUT_CANCEL_RECT);
+            static_cast<CUIInputDlg&>(wnd).Create(INPUT_EDIT_RECT, INPUT_OK_RECT, INPUT_CANCEL_RECT, nullptr, nullptr);
         if (row.steps & STEP_CENTER) wnd.Center();
         if (row.steps & STEP_MOVE_PK) wnd.MoveTo(0, 150, 0);
         if (row.steps & STEP_HIDE) wnd.Show(false);

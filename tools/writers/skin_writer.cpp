@@ -109,8 +109,9 @@ void SampleButtonSize(int nShape, int* pnWidth, int* pnHeight)
         int first, last, w, h;
     };
     static const Size kSizes[] = {
-        {0, 0, 108, 35}, {1, 1, 15, 14},  {5, 7, 41, 36},   {8, 8, 50, 36},   {17, 17, 14, 13},
-        {33, 33, 14, 13}, {35, 35, 14, 13}, {38, 38, 14, 13}, {19, 19, 40, 39}, {22, 24, 40, 39},
+        {0, 0, 108, 35}, {1, 1, 15, 14},  {2, 2, 82, 35},   {5, 7, 41, 36},   {8, 8, 50, 36},
+        {17, 17, 14, 13}, {33, 33, 14, 13}, {35, 35, 14, 13}, {38, 38, 14, 13}, {19, 24, 40, 39},
+        {39, 42, 40, 39}, {63, 63, 13, 12},
         {28, 29, 9, 11},  {32, 32, 40, 39}, {44, 46, 20, 15}, {65, 65, 16, 15}, {67, 67, 9, 16},
         {78, 95, 39, 39},
     };
@@ -126,7 +127,7 @@ Skin SampleButtonSkin()
     for (int i = 0; i < SAMPLE_BUTTON_SHAPES; ++i) {
         int w = 0, h = 0;
         SampleButtonSize(i, &w, &h);
-        const bool bStacked = i == 0;
+        const bool bStacked = i == 0 || i == 2;  // the close and dialog buttons draw with style 0x800
         Texture t;
         t.picture = FramePicture(w, h, {SampleButtonColour(i, 0), SampleButtonColour(i, 1), SampleButtonColour(i, 2)},
                                  bStacked);
@@ -209,7 +210,7 @@ struct WindowSkin {
 
 // The member windows' skins; the windows' own work refines them.
 const WindowSkin kWindowSkins[] = {
-    {"commdlg.inf", 250, 120},       {"inputdlg.inf", 172, 120},      {"shopinputdlg.inf", 172, 120},
+    {"commdlg.inf", 172, 130},       {"inputdlg.inf", 172, 120},      {"shopinputdlg.inf", 244, 142},
     {"status.inf", 320, 380},        {"inventory.inf", 440, 400},     {"skillmagic1.inf", 350, 645},
     {"skillmagic2.inf", 350, 645},   {"skillmagic3.inf", 350, 645},   {"skillmagic4.inf", 350, 645},
     {"map.inf", 192, 240},           {"tradesel.inf", 300, 260},      {"tradeitm.inf", 340, 420},

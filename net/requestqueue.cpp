@@ -1,0 +1,19 @@
+#include "net/requestqueue.h"
+
+#include "net/gameclient.h"
+
+namespace {
+RequestSink s_pfnSink = nullptr;
+}
+
+void SetRequestSink(RequestSink pfnSink)
+{
+    s_pfnSink = pfnSink;
+}
+
+int QueueRequest(const CMsgBuilder& msg)
+{
+    if (!msg.Ok()) return 0;
+    if (s_pfnSink) return s_pfnSink(msg.Data(), msg.Size());
+    return g_pNetClient ? g_pNetClient->PostPacket(msg.Data(), msg.Size()) : 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Where a built request goes: the network client's send queue, or the recorder a test installs.
+
+#include "net/msgbuilder.h"
+
+using RequestSink = int (*)(const BYTE* pData, int nSize);
+
+// Null restores the network client.
+void SetRequestSink(RequestSink pfnSink);
+// 1 when the request was queued; 0 when it overflowed its buffer or could not be queued.
+int QueueRequest(const CMsgBuilder& msg);

@@ -1,0 +1,30 @@
+#pragma once
+// The back buffer's device context for a window's GDI text: UI font 0 selected, white text on a
+// transparent background, released at the end of the scope.
+
+#include "platform/gdi.h"
+#include "shell/gfx/Graphics.h"
+#include "shell/gfx/UIFont.h"
+
+class CUITextDC {
+public:
+    CUITextDC()
+    {
+        if (!g_pGraphics || !g_pGraphics->GetBackBufferDC(&m_hDC)) m_hDC = nullptr;
+        if (!m_hDC) return;
+        SelectUIFont(m_hDC, 0);
+        SetBkMode(m_hDC, TRANSPARENT);
+        SetTextColor(m_hDC, RGB(255, 255, 255));
+    }
+    ~CUITextDC()
+    {
+        if (m_hDC) g_pGraphics->ReleaseBackBufferDC(&m_hDC);
+    }
+    CUITextDC(const CUITextDC&) = delete;
+    CUITextDC& operator=(const CUITextDC&) = delete;
+    bool Ok() const { return m_hDC != nullptr; }
+    HDC Get() const { return m_hDC; }
+
+private:
+    HDC m_hDC = nullptr;
+};
