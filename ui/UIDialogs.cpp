@@ -60,6 +60,25 @@ bool IsPressed(const CUIWnd* pSender, const CUIButton& button)
     return pSender == &button && button.m_nPressed == 1;
 }
 
+// A released OK or Cancel button answers with its callback and sound.
+void AnswerButton(CUIWnd& dlg, const CUIWnd* pSender, const CUIButton& ok, const CUIButton& cancel,
+                  UIDialogCallback pfnOk, UIDialogCallback pfnCancel)
+{
+    if (IsPressed(pSender, ok))
+        Answer(dlg, pfnOk, DIALOG_OK_SOUND, true);
+    else if (IsPressed(pSender, cancel))
+        Answer(dlg, pfnCancel, DIALOG_CANCEL_SOUND, true);
+}
+
+// Enter and Esc answer only with their callback set.
+void AnswerKey(CUIWnd& dlg, int nVirtualKey, UIDialogCallback pfnOk, UIDialogCallback pfnCancel)
+{
+    if (nVirtualKey == VK_RETURN && pfnOk)
+        Answer(dlg, pfnOk, DIALOG_OK_SOUND, false);
+    else if (nVirtualKey == VK_ESCAPE && pfnCancel)
+        Answer(dlg, pfnCancel, DIALOG_CANCEL_SOUND, false);
+}
+
 void DropDraggedSkill()
 {
     if (g_pUIWndMng) g_pUIWndMng->m_SkillMagic.CancelDrag();
@@ -122,18 +141,12 @@ void CUICommDlg::Render()
 
 void CUICommDlg::OnLButtonUp(CUIWnd* pSender, int /*x*/, int /*y*/)
 {
-    if (IsPressed(pSender, m_OkButton))
-        Answer(*this, g_pfnCommDlgOk, DIALOG_OK_SOUND, true);
-    else if (IsPressed(pSender, m_CancelButton))
-        Answer(*this, g_pfnCommDlgCancel, DIALOG_CANCEL_SOUND, true);
+    AnswerButton(*this, pSender, m_OkButton, m_CancelButton, g_pfnCommDlgOk, g_pfnCommDlgCancel);
 }
 
 void CUICommDlg::OnKeyDown(CUIWnd* /*pSender*/, int nVirtualKey)
 {
-    if (nVirtualKey == VK_RETURN && g_pfnCommDlgOk)
-        Answer(*this, g_pfnCommDlgOk, DIALOG_OK_SOUND, false);
-    else if (nVirtualKey == VK_ESCAPE && g_pfnCommDlgCancel)
-        Answer(*this, g_pfnCommDlgCancel, DIALOG_CANCEL_SOUND, false);
+    AnswerKey(*this, nVirtualKey, g_pfnCommDlgOk, g_pfnCommDlgCancel);
 }
 
 // --- number input dialog --------------------------------------------------------------------
@@ -162,18 +175,12 @@ void CUIInputDlg::OnLButtonDown(CUIWnd* /*pSender*/, int /*x*/, int /*y*/)
 
 void CUIInputDlg::OnLButtonUp(CUIWnd* pSender, int /*x*/, int /*y*/)
 {
-    if (IsPressed(pSender, m_OkButton))
-        Answer(*this, g_pfnInputDlgOk, DIALOG_OK_SOUND, true);
-    else if (IsPressed(pSender, m_CancelButton))
-        Answer(*this, g_pfnInputDlgCancel, DIALOG_CANCEL_SOUND, true);
+    AnswerButton(*this, pSender, m_OkButton, m_CancelButton, g_pfnInputDlgOk, g_pfnInputDlgCancel);
 }
 
 void CUIInputDlg::OnKeyDown(CUIWnd* /*pSender*/, int nVirtualKey)
 {
-    if (nVirtualKey == VK_RETURN && g_pfnInputDlgOk)
-        Answer(*this, g_pfnInputDlgOk, DIALOG_OK_SOUND, false);
-    else if (nVirtualKey == VK_ESCAPE && g_pfnInputDlgCancel)
-        Answer(*this, g_pfnInputDlgCancel, DIALOG_CANCEL_SOUND, false);
+    AnswerKey(*this, nVirtualKey, g_pfnInputDlgOk, g_pfnInputDlgCancel);
 }
 
 // --- shop input dialog ----------------------------------------------------------------------
