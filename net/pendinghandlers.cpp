@@ -40,11 +40,8 @@
     X(Receive_TS_PermitBufferMove) \
     X(Receive_TS_TradeFailInvenFull) \
     X(Receive_TS_InvalidObjectMsg) \
-    X(Receive_TS_WeaponUpgradeResult) \
     X(Receive_TS_TradeItemRegisteredEx) \
-    X(Receive_TS_PermitExpToItem) \
     X(Receive_TS_PermitMergeItemFromInvenMsg) \
-    X(Receive_TS_ArmorUpgradeResult) \
     X(Receive_TS_BlessBonus) \
     X(Receive_TS_BlessBonusFromPartyMember) \
     X(Receive_TS_StackItemPermitFromFieldToInven) \

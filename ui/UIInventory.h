@@ -1,6 +1,6 @@
 #pragma once
-// The bag and equipment window and the bank, which shares its grid code. Grids, items and the
-// requests come with the windows' own work.
+// The bag and equipment window, whose grid code the bank shares. Grids, items and the requests come
+// with the window's own work.
 
 #include "ui/UIGameWnd.h"
 
@@ -14,9 +14,4 @@ public:
     void RenderHeldItem(int /*x*/, int /*y*/) { ++m_nHeldItemRenders; }
 
     int m_nHeldItemRenders = 0;
-};
-
-class CUIBank : public CUIInventory {
-public:
-    CUIBank() : CUIInventory(nullptr) {}
 };

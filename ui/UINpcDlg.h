@@ -1,10 +1,64 @@
 #pragma once
-// The NPC dialog and the NPC shop; menus, pages and trading come with their own work.
+// The NPC dialog (job, name, greeting and up to four menu buttons acting by the NPC's menu codes)
+// and the NPC shop it opens.
 
+#include "ui/UIButton.h"
 #include "ui/UIDialogs.h"
 #include "ui/UIGameWnd.h"
 
-class CUINpcDlg : public CUIGameWnd {};
+#include <cstdint>
+#include <vector>
+
+class CNpc;
+struct NpcTableEntry;
+
+constexpr int NPC_MENU_BUTTON_COUNT = 4;
+constexpr int NPC_MENU_CODE_COUNT = 16;
+constexpr int NPC_MENU_SPECIAL_TRADE = 13;
+constexpr int NPC_MENU_TITLE_LINE = 467;  // + code
+constexpr int NPC_JOB_BANKER = 7;
+
+// Stat correction: possible from this level on, priced by the levels above it.
+constexpr int STAT_CORRECTION_MIN_LEVEL = 21;
+int64_t GetStatCorrectionPrice(int nLevel);
+
+class CUINpcDlg : public CUIGameWnd {
+public:
+    void OnCreate() override;
+    void Render() override;
+    void OnLButtonDown(CUIWnd* pSender, int x, int y) override;
+    void OnLButtonUp(CUIWnd* pSender, int x, int y) override;
+
+    // The world's click on an NPC with a menu: shown, in front, filled.
+    void Open(DWORD dwNpcId, const CNpc* pNpc);
+    // Fills the dialog from the NPC's table entry.
+    void SetNpc(DWORD dwNpcId, const CNpc* pNpc);
+    void SetNpcEntry(DWORD dwNpcId, int nTableIndex, const NpcTableEntry* pEntry);
+    // The table entry of the NPC shown (null when the map's table no longer has it).
+    const NpcTableEntry* GetEntry() const;
+    // What menu button i does: its code's action, only below the menu count.
+    void RunMenu(int nButton);
+
+    DWORD m_dwNpcId = 0;
+    int32_t m_nTableIndex = -1;
+    char m_szJob[UI_TEXT_SIZE] = {};
+    char m_szName[UI_TEXT_SIZE] = {};
+    char m_szText[UI_TEXT_SIZE] = {};
+    uint8_t m_byMenuCount = 0;
+    std::vector<uint8_t> m_MenuCodes;  // a copy: the map's table may be reloaded while open
+    CUIButton m_CloseButton;
+    CUIButton m_aMenuButtons[NPC_MENU_BUTTON_COUNT];
+};
+
+// The menu codes' actions in this window, by code (null: no action here). Guild codes 7, 14, 15
+// join with the guild dialogs.
+using NpcMenuAction = void (*)(CUINpcDlg& dlg);
+extern NpcMenuAction g_apfnNpcMenuActions[NPC_MENU_CODE_COUNT];
+
+void OpenNpcShop(CUINpcDlg& dlg);
+void OfferStatCorrection(CUINpcDlg& dlg);
+void StatCorrectionAcceptCallback();
+void StatCorrectionCloseCallback();
 
 class CUINpcShop : public CUIGameWnd {
 public:

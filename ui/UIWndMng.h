@@ -6,6 +6,7 @@
 
 #include "platform/ime.h"
 #include "platform/wintypes.h"
+#include "ui/UIBank.h"
 #include "ui/UIChatMacro.h"
 #include "ui/UIChatRoom.h"
 #include "ui/UICreateRoom.h"

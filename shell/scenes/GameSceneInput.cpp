@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int NPC_JOB_BANKER = 7;
 constexpr COLORREF COLOR_REFUSAL = RGB(255, 1, 1);
 constexpr COLORREF COLOR_TOO_FAR = RGB(255, 186, 0);
 constexpr const char* TEXT_NO_COMBAT = "마을에서는 공격할 수 없습니다.";
@@ -118,15 +117,19 @@ void CGameScene::PressHeldObject()
     // Seam: in monster form the press locks a monster or refuses a pick-up once the form exists.
     switch (nKind) {
     case OBJTYPE_NPC: {
-        CGameObject* pNpc = FindObject(dwHeld, OBJTYPE_NPC);
-        if (me.m_StepList.HasSteps() || !pNpc || !g_pObjectManager) break;
-        const NpcTableEntry* pEntry = g_pObjectManager->GetNpcTableEntry(pNpc->m_bKind);
+        CNpc* pNpc = g_pObjectManager ? g_pObjectManager->FindNpc(int32_t(dwHeld)) : nullptr;
+        if (me.m_StepList.HasSteps() || !pNpc || !g_pUIWndMng || !g_pUIWndMng->IsIdle()) break;
+        const NpcTableEntry* pEntry = g_pObjectManager->GetNpcTableEntry(pNpc->m_bTableIndex);
         if (!pEntry) break;
-        if (pEntry->bDialogImage == NPC_JOB_BANKER || !pEntry->MenuCodes.empty()) {
-            // Seam: the bank window and the NPC dialog open here with the UI root's work.
-            g_pMouse->m_byUIPress = 1;
-            g_pMouse->SetShape(CURSOR_NORMAL);
+        if (pEntry->bDialogImage == NPC_JOB_BANKER) {
+            g_pUIWndMng->m_Bank.Open();
+        } else if (!pEntry->MenuCodes.empty()) {
+            g_pUIWndMng->m_NpcDlg.Open(dwHeld, pNpc);
+        } else {
+            break;
         }
+        g_pMouse->m_byUIPress = 1;
+        g_pMouse->SetShape(CURSOR_NORMAL);
         break;
     }
     case OBJTYPE_MONSTER:
@@ -320,7 +323,7 @@ void CGameScene::DoRightAction()
 
 void CGameScene::OnMapObjectClick(uint8_t byPickFlag, uint8_t, uint8_t, uint8_t byPickMode)
 {
-    // Seam: the upgrade windows open here (pick flag 2, modes 2 and 3) with the UI root's work.
-    (void)byPickFlag;
-    (void)byPickMode;
+    if (byPickFlag != 2 || !g_pUIWndMng) return;
+    if (byPickMode == 2) g_pUIWndMng->m_Upgrade.OpenWeapon();
+    if (byPickMode == 3) g_pUIWndMng->m_Upgrade.OpenArmor();
 }
