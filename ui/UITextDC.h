@@ -1,20 +1,22 @@
 #pragma once
-// The back buffer's device context for a window's GDI text: UI font 0 selected, white text on a
-// transparent background, released at the end of the scope.
+// The back buffer's device context for a window's GDI text: a UI font (0 unless given) selected,
+// white text on a transparent background, released at the end of the scope.
 
 #include "platform/gdi.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/UIFont.h"
 
+constexpr COLORREF UI_TEXT_WHITE = RGB(255, 255, 255);
+
 class CUITextDC {
 public:
-    CUITextDC()
+    explicit CUITextDC(int nFont = 0)
     {
         if (!g_pGraphics || !g_pGraphics->GetBackBufferDC(&m_hDC)) m_hDC = nullptr;
         if (!m_hDC) return;
-        SelectUIFont(m_hDC, 0);
+        SelectUIFont(m_hDC, nFont);
         SetBkMode(m_hDC, TRANSPARENT);
-        SetTextColor(m_hDC, RGB(255, 255, 255));
+        SetTextColor(m_hDC, UI_TEXT_WHITE);
     }
     ~CUITextDC()
     {

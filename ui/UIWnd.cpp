@@ -64,6 +64,14 @@ void FormatUIText(char (&szOut)[UI_TEXT_SIZE], const char* pszFormat, va_list ar
     if (i > nLength) szOut[nLength - 1] = 0;
 }
 
+void FormatUITextF(char (&szOut)[UI_TEXT_SIZE], const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    FormatUIText(szOut, pszFormat, args);
+    va_end(args);
+}
+
 CUIWnd::CUIWnd()
     : m_szTitle{},
       m_dwStyle(0),

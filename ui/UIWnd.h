@@ -131,3 +131,5 @@ private:
 // Text formatted into a 260-byte buffer, cut before a double-byte character that would be split.
 void FormatUIText(char (&szOut)[UI_TEXT_SIZE], const char* pszFormat, va_list args)
     __attribute__((format(printf, 2, 0)));
+// The same with its arguments given directly.
+void FormatUITextF(char (&szOut)[UI_TEXT_SIZE], const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));

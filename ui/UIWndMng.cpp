@@ -145,7 +145,8 @@ HWND GetUIMainWindow()
 }
 
 CUIWndMng::CUIWndMng()
-    : m_WheelWindows{&m_SkillMagic, &m_MiniMap, &m_SysChat, &m_Making, &m_ChatRoom, &m_ShopRoom, &m_Journal}
+    : m_WheelWindows{&m_SkillMagic, &m_MiniMap, &m_SysChat, &m_Making, &m_ChatRoom, &m_ShopRoom, &m_Journal,
+                     &m_Journal.m_Log}
 {
     FillUINameTables();
 }
@@ -499,6 +500,12 @@ void CUIWndMng::CloseAll(int bKeepQuickBar)
         SetUIPress(0);
     }
     if (!bKeepQuickBar) m_Party.Leave();
+}
+
+void CUIWndMng::SetMistForm(int bOn)
+{
+    m_bMistForm = bOn ? 1 : 0;
+    m_PkBonus.Show(bOn != 0);
 }
 
 // --- keys -----------------------------------------------------------------------------------

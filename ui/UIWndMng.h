@@ -86,6 +86,8 @@ public:
     void ResetPointers();
     int IsIdle();
     void CloseAll(int bKeepQuickBar);
+    // The own player's monster form begins (1) or ends (0): the refused keys and the kill-bonus panel.
+    void SetMistForm(int bOn);
 
     // 1 when the hovered window scrolls with the wheel (the world then does not zoom).
     int HoveredScrollsWithWheel() const;

@@ -670,12 +670,14 @@ void CPlayer::BeginUserMobForm(int nMonsterKind, int nFormParameter, int nTransf
     if (!IsOwnPlayer()) return;
     if (g_pMouse) g_pMouse->m_bWalkEnabled = 1;
     ClearTension();
+    if (g_pPlayerServices) g_pPlayerServices->MarkOwnForm(1);
 }
 
 void CPlayer::EndUserMobForm()
 {
     if (!m_pUserMob) return;
     SetBounds(1, 1, 1);
+    if (IsOwnPlayer() && g_pPlayerServices) g_pPlayerServices->MarkOwnForm(0);
     CUserMob* pForm = m_pUserMob;
     m_pUserMob = nullptr;
     delete pForm;

@@ -91,6 +91,10 @@ public:
         *pnY = d.wCellY;
         return 1;
     }
+    void MarkOwnForm(int bOn) override
+    {
+        if (g_pUIWndMng) g_pUIWndMng->SetMistForm(bOn);
+    }
 };
 
 CProgramPlayerServices s_ProgramServices;

@@ -67,6 +67,8 @@ public:
     virtual void UpdateMiniMap(int nRegion, int nMap) = 0;
     // A teleport scroll's destination; 0 for an index the table does not hold.
     virtual int GetTeleportDestination(int nIndex, int* pnRegion, int* pnMap, int* pnX, int* pnY) = 0;
+    // The UI root's mark of the own player's monster form (its refused keys, the kill-bonus panel).
+    virtual void MarkOwnForm(int /*bOn*/) {}
 };
 
 // The program's services by default; tests install fakes.
