@@ -8,6 +8,7 @@
 #include "net/loginroad.h"
 #include "net/nethost.h"
 #include "net/objectupdate.h"
+#include "platform/window.h"
 #include "platform/winmsg.h"
 #include "shell/config/accountinfo.h"
 #include "shell/config/config.h"
@@ -15,6 +16,7 @@
 #include "shell/core/log.h"
 #include "shell/gfx/Mouse.h"
 #include "shell/gfx/SceneLighting.h"
+#include "shell/hud/WidgetManager.h"
 #include "shell/scenes/GameScene.h"
 #include "fx/point/PointEffectList.h"
 #include "fx/skill/MonsterEffectList.h"
@@ -22,13 +24,16 @@
 #include "world/items/Damage.h"
 #include "world/items/Item.h"
 #include "world/items/ItemTable.h"
+#include "world/map/MapObjectManager.h"
 #include "world/map/PathFinder.h"
+#include "world/map/SkillTable.h"
 #include "world/map/Terrain.h"
 #include "world/map/Weather.h"
 #include "world/objects/Monster.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
 #include "world/objects/OtherPlayer.h"
+#include "world/objects/UserMob.h"
 #include "world/objects/WorldClear.h"
 
 #include <cstdio>
@@ -39,7 +44,6 @@ namespace {
 
 constexpr uint8_t PHASE_NONE = 0;
 constexpr uint8_t PHASE_TOWN_RETURN = 2;
-constexpr int SKILL_INDEX_LIMIT = 255;  // Seam: the skill table's own count once it is loaded
 
 CPlayer* OtherPlayer(uint32_t id)
 {
@@ -114,7 +118,11 @@ public:
     bool IsTileValid(int x, int y) override { return g_pTerrain && g_pTerrain->IsCellInside(x, y); }
     // Reading taken: the map record's combat byte says whether monsters live on the map.
     bool MapAllowsMonsters() override { return IsCombatAllowedHere(); }
-    bool IsGroundSkill(int) override { return false; }  // Seam: the skill table's target modes
+    bool IsGroundSkill(int nSkill) override
+    {
+        const SkillData* pSkill = g_pSkillTable ? g_pSkillTable->GetSkill(nSkill) : nullptr;
+        return pSkill && pSkill->GetTargetMode() == 1;
+    }
     uint32_t PackedCellOf(uint32_t id) override
     {
         CGameObject* o = AnyObject(id);
@@ -347,6 +355,7 @@ void CShellObjectUpdateWorld::PlaceOwnCharacter(const OwnPlacement& p)
         if (g_pSceneLighting && g_pSceneLighting->m_nScreenFadeMode != SF_OFF) g_pSceneLighting->StartScreenFade(700, 1);
     }
     me.m_dwObjectId = p.dwId;
+    if (g_pWidgetManager) g_pWidgetManager->m_RevivalBtn.SetStyle(WIDGET_HIDDEN, 1);
     if (g_pMouse) g_pMouse->m_bBusy = 0;
     me.SetStatusFlags(p.dwStatus);
     // Reading taken: placed dead when the status says so, or when the character died (the death
@@ -375,7 +384,8 @@ void CShellObjectUpdateWorld::PlaceOwnCharacter(const OwnPlacement& p)
         if (me.IsTransformed()) GetNetHost()->PostWindowMessage(WM_DESTROY, 0, 0);
         else me.StartTeleportEffect(0);
     } else {
-        me.AddEffectList(me.MakeEffect(CEFFECT_APPEARANCE));
+        // The appearance takes the teleport slot: its end lets the player walk.
+        me.ReplaceFixedEffect(FIXED_TELEPORT, me.MakeEffect(CEFFECT_APPEARANCE));
     }
     g_pAccountInfo->m_byWorldEntryPhase = PHASE_NONE;
     me.m_bStepping = 0;
@@ -416,8 +426,21 @@ public:
         item.m_ItemData.m_wValue2 = v2;
         g_pMyPlayer->m_aInventory[cell] = item;
     }
-    bool SetSkill(int index, int, uint32_t) override { return index >= 0 && index < SKILL_INDEX_LIMIT; }
-    bool SkillLevelUp(int index, uint32_t) override { return index >= 0 && index < SKILL_INDEX_LIMIT; }
+    // A level of -1 keeps the learned level.
+    bool SetSkill(int index, int level, uint32_t exp) override
+    {
+        if (!g_pSkillTable || !g_pSkillTable->IsValidSkill(index)) return false;
+        if (level >= 0) g_pSkillTable->SetLevel(index, level);
+        g_pSkillTable->SetExperience(index, exp);
+        return true;
+    }
+    bool SkillLevelUp(int index, uint32_t exp) override
+    {
+        if (!g_pSkillTable || !g_pSkillTable->IsValidSkill(index)) return false;
+        g_pSkillTable->SetLevel(index, g_pSkillTable->GetLevel(index) + 1);
+        g_pSkillTable->SetExperience(index, exp);
+        return true;
+    }
     void EnterWorld() override
     {
         if (g_pGameScene) g_pGameScene->EnterWorld();
@@ -448,10 +471,18 @@ public:
     {
         if (g_pMyPlayer) g_pMyPlayer->ReplaceFixedEffect(FIXED_LEVEL_UP, g_pMyPlayer->MakeEffect(CEFFECT_LEVEL_UP));
     }
-    void OwnDeath(int) override
+    void OwnDeath(int nVariant) override
     {
         if (!g_pMyPlayer) return;
-        // Seam: the monster form's death and the resurrection window come with their work.
+        if (g_pWidgetManager) g_pWidgetManager->m_TensionBtn.SetStyle(WIDGET_HIDDEN, 1);
+        if (CUserMob* pForm = g_pMyPlayer->m_pUserMob) {
+            // The form dies; the revival button gives it up.
+            pForm->Die(nVariant);
+            if (g_pWidgetManager) g_pWidgetManager->m_RevivalBtn.Show(0);
+            if (g_pGameScene) g_pGameScene->m_dwStateWord2 |= SCENE_STATE_DEATH_BIT;
+            return;
+        }
+        // Seam: the resurrection window comes with its work.
         if (g_pAccountInfo) {
             g_pAccountInfo->m_byPendingTeleport = 0;
             g_pAccountInfo->m_nPendingTeleportDest = -1;
@@ -484,8 +515,85 @@ public:
     void DebugLine(const char* text) override { WriteLog(nullptr, 1, "%s", text); }
 };
 
+// The skill rules' view of the world: the own player, the objects it aims at, the picked cell and
+// both chat channels.
+class CShellSkillHost : public CSkillHost {
+public:
+    int GetUser(SkillUser* pUser) override
+    {
+        if (!g_pMyPlayer) return 0;
+        const CMyPlayer& me = *g_pMyPlayer;
+        pUser->nClass = me.m_bClass;
+        pUser->nLevel = me.m_Values.byLevel;
+        pUser->wMana = me.m_Values.wMp;
+        pUser->nWeaponKind = me.m_bWeaponKind;
+        pUser->dwState = me.m_wState;
+        pUser->dwObjectId = me.m_dwObjectId;
+        pUser->nCellX = pUser->nStepX = me.m_nTileX;
+        pUser->nCellY = pUser->nStepY = me.m_nTileY;
+        if (me.m_bStepping) {
+            pUser->nStepX = me.m_CurrentStep.m_sX;
+            pUser->nStepY = me.m_CurrentStep.m_sY;
+        }
+        return 1;
+    }
+    void SetUserMana(WORD wMana) override
+    {
+        if (g_pMyPlayer) g_pMyPlayer->m_Values.wMp = wMana;
+    }
+    int GetCurrentSkill() override { return g_pMyPlayer ? g_pMyPlayer->m_bSkillId : -1; }
+    // A monster form stands on its player's cell, so the player's id answers for both.
+    int FindTarget(DWORD dwId, int, SkillTarget* pTarget) override
+    {
+        CGameObject* o = AnyObject(dwId);
+        if (!o) return 0;
+        pTarget->nCellX = o->m_nTileX;
+        pTarget->nCellY = o->m_nTileY;
+        pTarget->bAlive = (o->m_wState & GOSTATE_DEAD) ? 0 : 1;
+        pTarget->dwStatus = 0;
+        if (CPlayer* p = AnyPlayer(dwId)) pTarget->dwStatus = p->m_dwStatus;
+        pTarget->bLarge = 0;
+        if (o->m_bType == OT_MONSTER && g_pConfig)
+            if (const MonsterInfo* pInfo = g_pConfig->GetMonsterInfo(o->m_bKind)) pTarget->bLarge = pInfo->byLarge;
+        return 1;
+    }
+    int GetPickedCell(int* pnX, int* pnY) override
+    {
+        if (!g_pTerrain || g_pTerrain->m_nPickedCell < 0) return 0;
+        *pnX = g_pTerrain->m_nPickedX;
+        *pnY = g_pTerrain->m_nPickedY;
+        return 1;
+    }
+    int IsShiftHeld() override { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
+    void Attack(DWORD dwTarget, int nKind, int nAction, int nSkill, int nLevel) override
+    {
+        if (g_pMyPlayer) g_pMyPlayer->Attack(dwTarget, uint8_t(nKind), nAction, nSkill, nLevel, 0);
+    }
+    void SetTargetAction(DWORD dwTarget, int nAction, int nSkill, int nLevel) override
+    {
+        if (g_pMyPlayer) g_pMyPlayer->SetTargetAction(dwTarget, nAction, nSkill, nLevel, 0);
+    }
+    void SetUserPath(const CStepList& path) override
+    {
+        if (!g_pMyPlayer) return;
+        g_pMyPlayer->m_StepList.CopyFrom(path);
+        g_pMyPlayer->m_StepList.Begin();
+    }
+    void Notify(const char* pszText, COLORREF crColor) override { GetNetHost()->AddChatNotice(pszText, crColor); }
+    int GetMapObjectCell(DWORD dwId, int* pnX, int* pnY) override
+    {
+        if (!g_pMapObjectManager || !g_pMouse) return 0;
+        const CModelMapObject* o = g_pMapObjectManager->FindObject(g_pMouse->m_byHoverKind, dwId);
+        if (!o) return 0;
+        *pnX = o->m_nTileX;
+        *pnY = o->m_nTileY;
+        return 1;
+    }
+};
+
 CShellObjectUpdateWorld s_ObjectUpdateWorld;
 CShellOwnCharacterWorld s_OwnCharacterWorld;
+CShellSkillHost s_SkillHost;
 
 }  // namespace
 
@@ -493,4 +601,5 @@ void InstallShellWorldHost()
 {
     SetObjectUpdateWorld(&s_ObjectUpdateWorld);
     SetOwnCharacterWorld(&s_OwnCharacterWorld);
+    SetSkillHost(&s_SkillHost);
 }

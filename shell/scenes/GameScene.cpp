@@ -130,8 +130,12 @@ void ChatNoticeBoth(const char* pszText, COLORREF crColor) { GetNetHost()->AddCh
 
 CGameScene::CGameScene() : CScene(SCENE_GAME)
 {
-    // Seam: the HUD widgets are built with their own work.
-    if (!g_pSkillTable) g_pSkillTable = new CSkillTable();
+    if (!g_pSkillTable) {
+        g_pSkillTable = new CSkillTable();
+        g_pSkillTable->Load();
+    } else {
+        g_pSkillTable->ResetLevels();
+    }
     if (g_pGraphics) g_pGraphics->LoadImage("./UI/sys_help.dat", &m_pHelpPicture, nullptr, nullptr, 1, 1);
     if (IDirect3DDevice7* pDevice = Device()) {
         pDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_POINT);
@@ -159,7 +163,7 @@ CGameScene::~CGameScene()
 void CGameScene::EnterWorld()
 {
     m_StatusBar.Load();
-    // Seam: the revival and tension buttons come with the HUD widgets' work.
+    m_Widgets.Create();
     EnterWorldUI(GetUIMainWindow(), g_pTerrain ? g_pTerrain->m_bRegion : 0, g_pTerrain ? g_pTerrain->m_bMap : 0);
 }
 
@@ -180,6 +184,7 @@ void CGameScene::AdvanceWorld()
     if (g_pMonsterEffectList) g_pMonsterEffectList->UpdateAll();
     if (g_pPointEffectList) g_pPointEffectList->UpdateAll();
     if (g_pLightList) g_pLightList->Update();
+    if (g_pItemTable) g_pItemTable->UpdateLandItems();
     if (g_pWeather) g_pWeather->Update();
 }
 
@@ -304,6 +309,10 @@ void CGameScene::DrawHoverLabel()
             if (CModelMapObject* pMapObject = g_pMapObjectManager->FindObject(g_pMouse->m_byHoverKind, dwId))
                 pMapObject->DrawLabel();
         break;
+    case 7:
+        if (!KeyDown(VK_MENU) && g_pItemTable)
+            if (CItem* pItem = g_pItemTable->FindLandItem(dwId)) pItem->LandItemNameDisplay();
+        break;
     default: break;
     }
 }
@@ -318,7 +327,8 @@ void CGameScene::RenderHud()
     pDevice->SetLight(0, &m_SceneLight);
     pDevice->LightEnable(0, TRUE);
     if (g_pUIWndMng) g_pUIWndMng->Render();
-    // Seam: the HUD widgets, the current-skill icon, the guild mark and the party faces are drawn here by
+    m_Widgets.RenderAll();
+    // Seam: the current-skill icon, the guild mark and the party faces are drawn here by
     // their own work.
     pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
     D3DMATRIX identity;
@@ -391,7 +401,7 @@ void CGameScene::OnKeyDown(HWND hWnd, WPARAM wVirtKey, int nDown, int nRepeat, U
         break;
     case VK_F11_KEY: break;  // Seam: saving the chat log comes with the chat window.
     case VK_F12_KEY: g_bScreenShotRequest = 1; break;
-    case VK_GRAVE_KEY: break;  // Seam: the tension button comes with the HUD widgets.
+    case VK_GRAVE_KEY: m_Widgets.m_TensionBtn.OnLButtonUp(0, 0); break;
     default: break;
     }
     if (g_pUIWndMng) g_pUIWndMng->OnKeyDown(nKey);

@@ -7,6 +7,7 @@
 
 #include "platform/d3dtypes.h"
 #include "shell/hud/StatusBar.h"
+#include "shell/hud/WidgetManager.h"
 #include "shell/scenes/Scene.h"
 
 #include <cstdint>
@@ -103,6 +104,7 @@ public:
     void ApplyZoomStep();
 
     CStatusBar m_StatusBar;
+    CWidgetManager m_Widgets;  // the revival and tension buttons
     IDirectDrawSurface7* m_pHelpPicture = nullptr;
     D3DLIGHT7 m_SceneLight{};
     DWORD m_dwStateWord = 0;   // bit 4: returned to town
@@ -119,6 +121,8 @@ private:
     void StopFreeWalk();
     void PressHeldObject();
     void AttackClickOn(DWORD dwTarget, int nKind);
+    // The monster form's attack click: the left one, or the right one with its skill motion.
+    void FormAttackClick(DWORD dwTarget, int nKind, bool bSkill);
     void RememberPathEnd();
 };
 

@@ -13,10 +13,14 @@
 #include "shell/gfx/Mouse.h"
 #include "shell/hud/MessageBox.h"
 #include "ui/UIWndMng.h"
+#include "shell/hud/WidgetManager.h"
+#include "world/items/ItemTable.h"
 #include "world/map/PathFinder.h"
+#include "world/map/SkillTable.h"
 #include "world/map/Terrain.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
+#include "world/objects/UserMob.h"
 
 namespace {
 
@@ -24,6 +28,9 @@ constexpr COLORREF COLOR_REFUSAL = RGB(255, 1, 1);
 constexpr COLORREF COLOR_TOO_FAR = RGB(255, 186, 0);
 constexpr const char* TEXT_NO_COMBAT = "마을에서는 공격할 수 없습니다.";
 constexpr const char* TEXT_TOO_FAR = "공격 거리가 너무 멉니다.";
+constexpr const char* TEXT_NO_PICKUP_INFECTED = "미스트에 감염된 상태에서는 아이템을 습득할 수 없습니다";
+constexpr int FORM_SKILL_MOTION = 5;
+constexpr int FORM_SKILL_ATTACK_TYPE = 2;
 
 bool KeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 bool Busy() { return g_pMouse && g_pMouse->m_bBusy; }
@@ -53,16 +60,39 @@ void PickCell()
     if (g_pTerrain && g_pMouse) g_pTerrain->PickCell(g_pMouse->m_vPickDir, g_pMouse->m_vPickOrigin);
 }
 
+CUserMob* OwnForm() { return g_pMyPlayer ? g_pMyPlayer->m_pUserMob : nullptr; }
+
+// The path of an attacker to its target without the target's cell (and the cell around a large
+// monster); 0 when no path is found.
+int FindAttackPath(const CGameObject& from, const CGameObject& target, int nKind, CStepList* pPath)
+{
+    const bool bLarge = IsLargeMonster(&target, nKind);
+    pPath->Create(PLAYER_STEP_CAPACITY);
+    if (!g_pPathFinder ||
+        !g_pPathFinder->FindPath(pPath, from.m_nTileX, from.m_nTileY, target.m_nTileX, target.m_nTileY, 1, bLarge ? 1 : 0))
+        return 0;
+    pPath->Pop();
+    if (bLarge) pPath->Pop();
+    return 1;
+}
+
+bool IsPathEnd(const PathStep* pStep, int nX, int nY) { return pStep && pStep->m_sX == nX && pStep->m_sY == nY; }
+
 }  // namespace
 
 void CGameScene::StopFreeWalk()
 {
     CMyPlayer& me = *g_pMyPlayer;
-    if (me.m_StepList.HasSteps() || !me.m_bStepping) return;
-    me.m_bStepping = 0;
-    me.m_StepList.Clear();
-    if (!me.HasStatus(0x40000)) me.EndAction();
-    // Seam: the monster form's free walk stops the same way once the form exists.
+    if (!me.m_StepList.HasSteps() && me.m_bStepping) {
+        me.m_bStepping = 0;
+        me.m_StepList.Clear();
+        if (!me.HasStatus(0x40000)) me.EndAction();
+    }
+    if (CUserMob* pForm = OwnForm(); pForm && !pForm->m_StepList.HasSteps() && pForm->m_bStepping) {
+        pForm->m_bStepping = 0;
+        pForm->m_StepList.Clear();
+        pForm->EndAction();
+    }
 }
 
 void CGameScene::OnMouseMove(HWND, int nX, int nY, WPARAM)
@@ -75,7 +105,8 @@ void CGameScene::OnMouseMove(HWND, int nX, int nY, WPARAM)
         g_pMessageBox->OnMouseMove(nX, nY);
         return;
     }
-    // Seam: the room boards and the HUD widgets see the move with their own work.
+    // Seam: the room boards see the move with their own work.
+    m_Widgets.OnMouseMove(nX, nY);
     if (g_pUIWndMng) g_pUIWndMng->OnMouseMove(nX, nY);
 }
 
@@ -88,7 +119,7 @@ void CGameScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
         g_pMessageBox->OnLButtonDown(nX, nY);
         return;
     }
-    if (KeyDown(VK_RBUTTON)) return;
+    if (KeyDown(VK_RBUTTON) || m_Widgets.OnLButtonDown(nX, nY)) return;
     g_pMouse->m_bLButtonHeld = 1;
     g_pMouse->UpdatePickRay();
     g_pMouse->m_dwHeldId = g_pMouse->m_dwHoverId;
@@ -114,7 +145,16 @@ void CGameScene::PressHeldObject()
     CMyPlayer& me = *g_pMyPlayer;
     const DWORD dwHeld = g_pMouse->m_dwHeldId;
     const int nKind = g_pMouse->m_byHeldKind;
-    // Seam: in monster form the press locks a monster or refuses a pick-up once the form exists.
+    if (me.IsTransformed()) {
+        if (nKind == OBJTYPE_MONSTER && IsCombatAllowedHere() && FindObject(dwHeld, OBJTYPE_MONSTER) &&
+            KeyDown(VK_CONTROL)) {
+            g_pMouse->m_dwLeftLockTarget = dwHeld;
+            g_pMouse->m_byLockKind = OBJTYPE_MONSTER;
+        } else if (nKind == 7) {
+            ChatNoticeBoth(TEXT_NO_PICKUP_INFECTED, COLOR_REFUSAL);
+        }
+        return;
+    }
     switch (nKind) {
     case OBJTYPE_NPC: {
         CNpc* pNpc = g_pObjectManager ? g_pObjectManager->FindNpc(int32_t(dwHeld)) : nullptr;
@@ -155,6 +195,44 @@ void CGameScene::PressHeldObject()
     }
 }
 
+void CGameScene::FormAttackClick(DWORD dwTarget, int nKind, bool bSkill)
+{
+    CUserMob& form = *OwnForm();
+    if (!IsCombatAllowedHere()) {
+        ChatNoticeBoth(TEXT_NO_COMBAT, COLOR_REFUSAL);
+        return;
+    }
+    CGameObject* pTarget = FindObject(dwTarget, nKind);
+    if (!pTarget) return;
+    if (!pTarget->IsTargetable()) {
+        g_pMouse->m_dwLeftLockTarget = g_pMouse->m_dwRightLockTarget = 0;
+        return;
+    }
+    const int nMotion = bSkill ? FORM_SKILL_MOTION : Rand() % 2 + 3;
+    const int nAttackType = bSkill ? FORM_SKILL_ATTACK_TYPE : 0;
+    CStepList path;
+    if (FindAttackPath(form, *pTarget, nKind, &path)) {
+        if (!path.HasSteps()) {
+            form.Attack(dwTarget, uint8_t(nKind), nMotion, nAttackType, 0, 0);
+        } else if (!IsPathEnd(path.Last(), m_nFormPathEndX, m_nFormPathEndY)) {
+            if (!bSkill) {
+                form.m_StepList.CopyFrom(path);
+            } else if (GetCellDistance(form.m_nTileX, form.m_nTileY, pTarget->m_nTileX, pTarget->m_nTileY) <
+                       PROJECTILE_RANGE) {
+                form.Attack(dwTarget, uint8_t(nKind), nMotion, nAttackType, 0, 0);
+            } else if (KeyDown(VK_SHIFT)) {
+                ChatNoticeBoth(TEXT_TOO_FAR, COLOR_TOO_FAR);
+                return;
+            } else {
+                const PathStep* pFirst = path.GetAt(0);
+                form.m_StepList.Clear();
+                form.m_StepList.Push(pFirst->m_sX, pFirst->m_sY, pFirst->m_bDirection);
+            }
+        }
+    }
+    RememberPathEnd();
+}
+
 void CGameScene::AttackClickOn(DWORD dwTarget, int nKind)
 {
     CMyPlayer& me = *g_pMyPlayer;
@@ -166,18 +244,10 @@ void CGameScene::AttackClickOn(DWORD dwTarget, int nKind)
     click.nWeaponKind = me.m_bWeaponKind;
     click.bShift = KeyDown(VK_SHIFT);
     CStepList path;
-    path.Create(PLAYER_STEP_CAPACITY);
     if (pTarget && click.bCombatAllowed && click.bTargetable) {
-        const bool bLarge = IsLargeMonster(pTarget, nKind);
-        click.bPathFound = g_pPathFinder && g_pPathFinder->FindPath(&path, me.m_nTileX, me.m_nTileY, pTarget->m_nTileX,
-                                                                    pTarget->m_nTileY, 1, bLarge ? 1 : 0);
-        if (click.bPathFound) {
-            path.Pop();
-            if (bLarge) path.Pop();
-        }
+        click.bPathFound = FindAttackPath(me, *pTarget, nKind, &path) != 0;
         click.nStepsLeft = path.GetCount();
-        const PathStep* pLast = path.Last();
-        click.bLastStepIsPathEnd = pLast && pLast->m_sX == m_nPathEndX && pLast->m_sY == m_nPathEndY;
+        click.bLastStepIsPathEnd = IsPathEnd(path.Last(), m_nPathEndX, m_nPathEndY);
         click.nCellDistance = GetCellDistance(me.m_nTileX, me.m_nTileY, pTarget->m_nTileX, pTarget->m_nTileY);
     }
     switch (DecideAttack(click)) {
@@ -199,10 +269,12 @@ void CGameScene::AttackClickOn(DWORD dwTarget, int nKind)
 
 void CGameScene::RememberPathEnd()
 {
-    if (const PathStep* pLast = g_pMyPlayer->m_StepList.Last()) {
-        m_nPathEndX = pLast->m_sX;
-        m_nPathEndY = pLast->m_sY;
-    }
+    CUserMob* pForm = OwnForm();
+    CStepList& steps = pForm ? pForm->m_StepList : g_pMyPlayer->m_StepList;
+    if (!steps.HasSteps()) return;
+    const PathStep* pLast = steps.Last();
+    (pForm ? m_nFormPathEndX : m_nPathEndX) = pLast->m_sX;
+    (pForm ? m_nFormPathEndY : m_nPathEndY) = pLast->m_sY;
 }
 
 void CGameScene::DoLeftAction()
@@ -224,7 +296,11 @@ void CGameScene::DoLeftAction()
         return;
     }
     if (!me.CanAttack()) return;
-    // Seam: the monster form's attacks come with the form's work.
+    if (me.IsTransformed()) {
+        if (nKind == OBJTYPE_PLAYER || (nKind == OBJTYPE_MONSTER && KeyDown(VK_SHIFT)))
+            FormAttackClick(dwTarget, nKind, false);
+        return;
+    }
     switch (nKind) {
     case OBJTYPE_PLAYER:
         // Seam: trade, friend, resurrection-potion and party picks come with their windows.
@@ -249,6 +325,7 @@ void CGameScene::OnLButtonUp(HWND, int nX, int nY, WPARAM)
         g_pMouse->m_dwLButtonDownTime = 0;
         return;
     }
+    m_Widgets.OnLButtonUp(nX, nY);
     if (g_pUIWndMng) g_pUIWndMng->OnLButtonUp(nX, nY);
     if (g_pAccountInfo && g_pAccountInfo->m_byWorldEntryPhase != 0 && g_pAccountInfo->m_byWorldEntryPhase != 255)
         return;
@@ -276,6 +353,7 @@ void CGameScene::OnLButtonDblClk(HWND, int, int nX, int nY, WPARAM)
 {
     if (Busy() || !g_pMyPlayer || BoxVisible() || !g_pMouse) return;
     if (g_pUIWndMng) g_pUIWndMng->OnLButtonDblClk(nX, nY);  // the focused window, then the room boards
+    m_Widgets.OnRButtonDown(nX, nY);
     g_pMouse->m_dwLButtonDownTime = 0;
 }
 
@@ -286,11 +364,16 @@ void CGameScene::OnRButtonDown(HWND, int, int nX, int nY, WPARAM)
     if (Busy() || !g_pMyPlayer || BoxVisible()) return;
     if (!g_pMouse->m_byUIPress && KeyDown(VK_LBUTTON)) return;
     g_pMouse->m_bRButtonHeld = 1;
+    m_Widgets.OnRButtonUp(nX, nY);
     if (g_pUIWndMng) g_pUIWndMng->OnRButtonDown(nX, nY);
     g_pMouse->UpdatePickRay();
     g_pMouse->m_dwHeldId = g_pMouse->m_dwHoverId;
     g_pMouse->m_byHeldKind = g_pMouse->m_byHoverKind;
-    if (!g_pMouse->m_byUIPress && g_pMouse->m_dwHeldId && g_pMouse->m_byHeldKind == OBJTYPE_MONSTER &&
+    if (!g_pMouse->m_byUIPress && g_pMouse->m_dwHeldId) {
+        // A monster form without a skill attack has no right action.
+        if (CUserMob* pForm = OwnForm(); pForm && !pForm->m_bSkillAttack) return;
+    }
+    if (!g_pMouse->m_byUIPress && g_pMouse->m_dwHeldId && !OwnForm() && g_pMouse->m_byHeldKind == OBJTYPE_MONSTER &&
         FindObject(g_pMouse->m_dwHeldId, OBJTYPE_MONSTER) && KeyDown(VK_CONTROL)) {
         g_pMouse->m_dwRightLockTarget = g_pMouse->m_dwHeldId;
         g_pMouse->m_byLockKind = OBJTYPE_MONSTER;
@@ -307,18 +390,33 @@ void CGameScene::OnRButtonUp(HWND, int, int, WPARAM)
 
 void CGameScene::DoRightAction()
 {
+    CUserMob* pForm = OwnForm();
     if (Busy() || !g_pMouse || !g_pMyPlayer || !g_pMouse->m_bWalkEnabled || g_pMyPlayer->m_bStepping ||
-        g_pMouse->m_bLButtonHeld || KeyDown(VK_LBUTTON))
+        (pForm && pForm->m_bStepping) || g_pMouse->m_bLButtonHeld || KeyDown(VK_LBUTTON))
         return;
     g_pMouse->m_dwLastRightAction = g_dwFrameTime;
+    const bool bLocked = g_pMouse->m_dwRightLockTarget != 0;
+    const DWORD dwTarget = bLocked ? g_pMouse->m_dwRightLockTarget : g_pMouse->m_dwHeldId;
+    const int nKind = bLocked ? g_pMouse->m_byLockKind : g_pMouse->m_byHeldKind;
     if (g_pMouse->m_byUIPress) return;
+    if (pForm) {
+        CGameObject* pTarget = FindObject(dwTarget, nKind);
+        if (!pTarget) return;
+        if (!pTarget->IsTargetable()) {
+            g_pMouse->m_dwLeftLockTarget = g_pMouse->m_dwRightLockTarget = 0;
+            return;
+        }
+        if (pForm->CanAttack() && pForm->m_bSkillAttack && nKind == OBJTYPE_PLAYER) FormAttackClick(dwTarget, nKind, true);
+        return;
+    }
+    // Seam: a party member's face under the mouse becomes the target with the party window's work.
     PickCell();
     if (g_pMyPlayer->m_bSkillId == SKILL_NONE || !g_pMyPlayer->CanAttack()) return;
     if (!IsCombatAllowedHere()) {
         ChatNoticeBoth(TEXT_NO_COMBAT, COLOR_REFUSAL);
         return;
     }
-    // Seam: the skill table's use of the current skill comes with the skill table's work.
+    if (g_pSkillTable) g_pSkillTable->UseSkill(g_pMyPlayer->m_bSkillId, dwTarget, nKind);
 }
 
 void CGameScene::OnMapObjectClick(uint8_t byPickFlag, uint8_t, uint8_t, uint8_t byPickMode)

@@ -95,14 +95,14 @@ TEST(LogInRoadEndToEnd, FromTheLogInServerToTheGameServersJoin)
         Expect("login", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x0E))),
         Expect("world", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, 0, Body().U32(TICKET))),
         Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, 0, Body().U32(TICKET).U8(0x18))),
-        Expect("world", "TSMSG_SELECT_CHARACTER", Payload(1102, 5001, Body().U8(0).U8(2))),
+        Expect("world", "TSMSG_SELECT_CHARACTER", Payload(1102, 5001, Body().U8(0).U8(1))),
         Expect("world", "TSMSG_MIGRATION_REQUEST", Payload(2106, 5001, Body().U32(TICKET).U8(0x0F))),
         Expect("world", "TSMSG_DISCONNECT", Payload(2110, 5001, Body().U16(0))),
         Expect("game", "TSMSG_GAME_SERVER_LOGIN", Payload(2105, 5001, Body().U32(TICKET))),
         Expect("game", "TSMSG_MIGRATION_REQUEST", Payload(2106, 5001, Body().U32(TICKET).U8(0x18))),
         Expect("game", "TSMSG_JOIN_SERVER", Payload(1200, dwHello, Body().U32(TICKET).U8(0).U32(JOIN1).U32(JOIN2))),
         Expect("game", "TSMSG_JOIN_GAME",
-               Payload(1106, 5001, Body().U32(5001).Text("demo", 80).U8(0).U8(2).U32(JOIN1).U32(JOIN2))),
+               Payload(1106, 5001, Body().U32(5001).Text("demo", 80).U8(0).U8(1).U32(JOIN1).U32(JOIN2))),
     };
     EXPECT_EQ(road.Requests(), expected);
     for (const std::string& l : road.server.Lines()) {

@@ -456,8 +456,9 @@ std::vector<TestServerCharacter>& CTestServer::Characters()
     if (it != m_characters.end()) return it->second;
     std::vector<TestServerCharacter>& chars = m_characters[m_loggedInAccount];
     const TestServerCharacter start[] = {
-        {FIRST_CHARACTER_ID, "Alpha", 0, 2, 0, 0, 0, 10, {}},
-        {FIRST_CHARACTER_ID + 1, "Beta", 1, 0, 1, 2, 1, 20, {}},
+        // Alpha stands on the sample field (monsters show there), Beta in the sample town.
+        {FIRST_CHARACTER_ID, "Alpha", 0, 1, 0, 0, 0, 10, {}},
+        {FIRST_CHARACTER_ID + 1, "Beta", 0, 0, 1, 2, 1, 20, {}},
     };
     for (int i = 0; i < m_options.nStartCharacters && i < 2; ++i) chars.push_back(start[i]);
     return chars;

@@ -14,7 +14,7 @@ uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n)
     return v;
 }
 
-// The own character stands in the middle of the sample map (8 x 8 cells).
+// The own character stands in the middle of the sample maps (8 x 8 cells).
 constexpr int OWN_X = 3, OWN_Y = 4;
 constexpr uint64_t WALK_MS = 2000, STRIKE_MS = 3000, RESPAWN_MS = 6000;
 
@@ -39,7 +39,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     send(worldmsg::Payload(TSMSG_WORLD_TIME, 0, {1, 0, 0, 0}));
 
     m_Players = {{9101, 1, 6, {6, 6, 6}, {2, 2, 2}}, {9102, 6, 1, {4, 4, 4}, {0, 0, 0}}};
-    m_Monsters = {{9201, 6, 5, 0}, {9202, 1, 2, 1}};
+    m_Monsters = {{9201, 4, 2, 0}, {9202, 1, 2, 1}};  // on dry cells of the sample maps
     std::vector<worldmsg::Bytes> subs = {worldmsg::OwnAppear(dwCharacterId, OWN_X, OWN_Y, 0, 0)};
     for (const Walker& w : m_Players) {
         worldmsg::PlayerLook look;

@@ -72,11 +72,12 @@ DatPicture BannerHalf(bool bRight)
 
 }  // namespace
 
-SampleMap MakeSampleMap()
+SampleMap MakeSampleMap(SampleMapKind eKind)
 {
+    const bool bField = eKind == SAMPLE_FIELD;
     SampleMap s;
     BmfMap& m = s.bmf;
-    m.pack = SAMPLE_PACK_NAME;
+    m.pack = bField ? SAMPLE_FIELD_PACK_NAME : SAMPLE_PACK_NAME;
     m.width = W;
     m.height = H;
     for (int j = 0; j <= H; ++j)
@@ -92,7 +93,7 @@ SampleMap MakeSampleMap()
         for (int x = 0; x < CW; ++x) {
             Cell c;
             if (InPond(2 * x + 1, 2 * y + 1)) c.ground = 5;
-            if (x == 1 && y == 1) c.blocked = 1;  // the house
+            if (x == 1 && y == 1 && !bField) c.blocked = 1;  // the house
             if (x == 6 && y == 2) c.blocked = 2;  // a fence: stops walking, not sight
             m.cells.push_back(c);
         }
@@ -109,6 +110,7 @@ SampleMap MakeSampleMap()
     pond.special = 1;
     pond.surface = 1;  // two-texture water
     sector.statics = {house, pillar, pond};
+    if (bField) sector.statics.erase(sector.statics.begin());
     AnimatedPlacement flag;
     flag.matrix = PlacementMatrix(300, HeightAt(5, 9), -540);
     flag.period = 800;
@@ -122,8 +124,12 @@ SampleMap MakeSampleMap()
     m.sectors = {sector};
 
     MapPack& p = s.pack;
-    p.tileTextures = {TilePixels(6, 20, 5, 1), TilePixels(9, 23, 7, 2), TilePixels(18, 13, 7, 3),
-                      TilePixels(4, 9, 22, 4)};
+    if (bField)
+        p.tileTextures = {TilePixels(16, 17, 6, 5), TilePixels(20, 19, 9, 6), TilePixels(17, 11, 6, 3),
+                          TilePixels(4, 9, 22, 4)};
+    else
+        p.tileTextures = {TilePixels(6, 20, 5, 1), TilePixels(9, 23, 7, 2), TilePixels(18, 13, 7, 3),
+                          TilePixels(4, 9, 22, 4)};
     PackStaticModel houseModel;
     houseModel.name = "House01";
     AppendBox(houseModel.vertices, houseModel.indices, 100, 90, 100);
@@ -175,6 +181,7 @@ SampleMap MakeSampleMap()
     PliSector ls;
     ls.lights = {{0, 200, 60, -200}, {1, 540, 100, -300}};
     ls.statics = {PliObject::Of({{0, 0, 0.2f, -0.9f, 0.1f}}), PliObject::Of({{0, 1}}), PliObject::Of({})};
+    if (bField) ls.statics.erase(ls.statics.begin());
     ls.animated = {PliObject::Of({{0, 0}})};
     s.pli.sectors = {ls};
 
@@ -190,13 +197,13 @@ SampleMap MakeSampleMap()
     return s;
 }
 
-std::vector<std::pair<std::string, Bytes>> BuildSampleMapFiles()
+std::vector<std::pair<std::string, Bytes>> BuildSampleMapFiles(SampleMapKind eKind)
 {
-    const SampleMap s = MakeSampleMap();
-    const std::string base = SAMPLE_MAP_NAME;
+    const SampleMap s = MakeSampleMap(eKind);
+    const std::string base = eKind == SAMPLE_FIELD ? SAMPLE_FIELD_NAME : SAMPLE_MAP_NAME;
     return {
         {base + ".bmf", BuildBmf(s.bmf)},
-        {SAMPLE_PACK_NAME, BuildMapPack(s.pack)},
+        {s.bmf.pack, BuildMapPack(s.pack)},
         {base + ".obb", BuildBounds(s.staticBounds)},
         {base + ".abb", BuildBounds(s.animatedBounds)},
         {base + ".lcm", lcmfile::BuildLcm(lcmfile::SampleTemplates())},
@@ -212,8 +219,9 @@ bool WriteSampleMap(const std::string& dir)
     std::error_code ec;
     std::filesystem::create_directories(dir + "/MapData", ec);
     if (ec) return false;
-    for (const auto& [name, bytes] : BuildSampleMapFiles())
-        if (!WriteWholeFile(dir + "/MapData/" + name, bytes.data(), bytes.size())) return false;
+    for (SampleMapKind eKind : {SAMPLE_TOWN, SAMPLE_FIELD})
+        for (const auto& [name, bytes] : BuildSampleMapFiles(eKind))
+            if (!WriteWholeFile(dir + "/MapData/" + name, bytes.data(), bytes.size())) return false;
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The sample map "Fsf1" (region 0 map 0): 16 x 16 tiles of hills around a pond, a few static and
-// animated models, one ambient effect, point lights, water frames and the map-name banner. Every
-// file comes from its own writer; tests and benchmarks take the bytes, the sample-data maker
-// writes them under <dir>/MapData.
+// The sample maps: the town "Fsf1" (region 0 map 0) and the field "Fsf2" (region 0 map 1, where
+// monsters show), each 16 x 16 tiles of hills around a pond, a few static and animated models, one
+// ambient effect, point lights, water frames and the map-name banner; the field has dry ground
+// and no house. Every file comes from its own writer; tests and benchmarks take the bytes, the
+// sample-data maker writes them under <dir>/MapData.
 
 #include "tools/writers/bmf_writer.h"
 #include "tools/writers/bounds_writer.h"
@@ -18,6 +19,10 @@ namespace mapfiles {
 
 constexpr const char* SAMPLE_MAP_NAME = "Fsf1";
 constexpr const char* SAMPLE_PACK_NAME = "Fsf1Res.dat";
+constexpr const char* SAMPLE_FIELD_NAME = "Fsf2";
+constexpr const char* SAMPLE_FIELD_PACK_NAME = "Fsf2Res.dat";
+
+enum SampleMapKind { SAMPLE_TOWN, SAMPLE_FIELD };
 
 struct SampleMap {
     BmfMap bmf;
@@ -27,9 +32,10 @@ struct SampleMap {
     std::vector<WaterFrame> water;
 };
 
-SampleMap MakeSampleMap();
-// Every file of the sample map with its name inside "MapData" (the banner images included).
-std::vector<std::pair<std::string, Bytes>> BuildSampleMapFiles();
+SampleMap MakeSampleMap(SampleMapKind eKind = SAMPLE_TOWN);
+// Every file of a sample map with its name inside "MapData" (the banner images included).
+std::vector<std::pair<std::string, Bytes>> BuildSampleMapFiles(SampleMapKind eKind = SAMPLE_TOWN);
+// Both sample maps.
 bool WriteSampleMap(const std::string& dir);
 
 }  // namespace mapfiles

@@ -51,5 +51,8 @@ bool WriteSampleNpcTables(const std::string& dir)
     banker.menuCodes = {3};
     banker.name = Cp949("은행원");
     banker.greeting = Cp949("맡기실 물건이 있으신가요?");
-    return WriteBinaryFile((fs::path(dir) / "MapData" / "Fsf1_TS.nfc").string(), BuildNfc({smith, banker}));
+    const std::vector<uint8_t> table = BuildNfc({smith, banker});
+    for (const char* pszMap : {"Fsf1_TS.nfc", "Fsf2_TS.nfc"})
+        if (!WriteBinaryFile((fs::path(dir) / "MapData" / pszMap).string(), table)) return false;
+    return true;
 }
