@@ -185,11 +185,12 @@ SampleMap MakeSampleMap(SampleMapKind eKind)
     ls.animated = {PliObject::Of({{0, 0}})};
     s.pli.sectors = {ls};
 
-    for (int f = 0; f < 4; ++f) {
+    // Ten frames: the water runs frames 0-9.
+    for (int f = 0; f < 10; ++f) {
         DatPicture pic{64, 64, 0, std::vector<uint16_t>(4096)};
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
-                const int wave = ((x + y + f * 4) / 6 + (x - y + 64) / 9) & 3;
+                const int wave = ((x + y + f * 3) / 6 + (x - y + 64) / 9) & 3;
                 pic.pixels[size_t(y * 64 + x)] = Rgb555(4 + wave, 10 + wave * 2, 24 + wave);
             }
         s.water.push_back({64, 64, EncodeRleRuns(pic)});

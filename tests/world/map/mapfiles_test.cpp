@@ -362,14 +362,18 @@ TEST(MapSample, LoadsWhole)
     CTempDir dir(true);
     CTerrain t;
     g_pTerrain = &t;
-    WriteMapData(BuildSampleMapFiles());
-    EXPECT_EQ(t.Load(SAMPLE_MAP_NAME), 1);
-    EXPECT_EQ(t.m_nWidth, 16);
-    EXPECT_EQ(t.GetWaterFrameCount(0), 4);
-    ASSERT_NE(g_pMapObjectManager, nullptr);
-    EXPECT_EQ(g_pMapObjectManager->m_StaticModels.size(), 3u);
-    EXPECT_EQ(g_pMapObjectManager->m_Sectors[0].m_EffectObjects.size(), 1u);
-    t.Clear();
+    // The town and the field; the water has a frame for each of its ten steps.
+    for (SampleMapKind eKind : {SAMPLE_TOWN, SAMPLE_FIELD}) {
+        WriteMapData(BuildSampleMapFiles(eKind));
+        EXPECT_EQ(t.Load(eKind == SAMPLE_TOWN ? SAMPLE_MAP_NAME : SAMPLE_FIELD_NAME), 1) << eKind;
+        EXPECT_EQ(t.m_nWidth, 16);
+        EXPECT_EQ(t.GetWaterFrameCount(0), 10);
+        ASSERT_NE(g_pMapObjectManager, nullptr);
+        EXPECT_EQ(g_pMapObjectManager->m_StaticModels.size(), 3u);
+        EXPECT_EQ(g_pMapObjectManager->m_Sectors[0].m_StaticObjects.size(), eKind == SAMPLE_TOWN ? 3u : 2u);
+        EXPECT_EQ(g_pMapObjectManager->m_Sectors[0].m_EffectObjects.size(), 1u);
+        t.Clear();
+    }
     g_pTerrain = nullptr;
 }
 
