@@ -77,20 +77,24 @@ TEST(WorldSceneEndToEnd, AlphaEntersTheFieldWalksAndFellsAMonster)
     Sleep(1500);
     client.Command("key " + std::to_string(VK_RETURN));  // Alpha is selected first
     ASSERT_TRUE(server.WaitLine("WORLD placed 5001", 20000)) << "Alpha did not enter the world";
-    Sleep(3000);
 
-    // The field with the status bar; the own character stands in the middle of the screen.
+    // The field with the status bar once the loading screen has gone (a loaded machine takes
+    // longer); the own character stands in the middle of the screen.
     SCREEN screen;
-    ASSERT_TRUE(TakeShot(client, dir.Path(), "world_field.bmp", screen));
-    EXPECT_GT(screen.LitShare(0, 150, 1024, 768), 0.8) << "the field";
-    EXPECT_GT(screen.LitShare(10, 10, 290, 140), 0.3) << "the status bar";
+    bool bField = false;
+    for (int i = 0; i < 15 && !bField; ++i) {
+        Sleep(1000);
+        ASSERT_TRUE(TakeShot(client, dir.Path(), "world_field.bmp", screen));
+        bField = screen.LitShare(0, 150, 1024, 768) > 0.8 && screen.LitShare(10, 10, 290, 140) > 0.3;
+    }
+    EXPECT_TRUE(bField) << "the field and the status bar";
 
     // Hold the button on the monster at (4, 2): the own character walks up to it (the walk is
     // sent) and strikes until it falls.
     const POINT monster = ScreenOf(3, 4, CellPoint(4, 2, 40.0f));
     const std::string at = " " + std::to_string(monster.x) + " " + std::to_string(monster.y);
     client.Command("move" + at);
-    Sleep(400);
+    Sleep(1000);
     client.Command("down" + at);
     const bool bDied = server.WaitLine("WORLD monster 9201 died", 30000);
     client.Command("up" + at);
