@@ -17,8 +17,7 @@ protected:
         ItemWindowTest::SetUp();
         Make(m_Root.m_NpcDlg, "tradesel.inf");
         Make(m_Root.m_CommDlg, "commdlg.inf");
-        m_Root.m_CommDlg.m_OkButton.CreateFromImage("", "none.dat", UIS_VISIBLE, &ORIGIN, &m_Root.m_CommDlg);
-        m_Root.m_CommDlg.m_CancelButton.CreateFromImage("", "none.dat", UIS_VISIBLE, &ORIGIN, &m_Root.m_CommDlg);
+        m_Root.m_CommDlg.CreateButtons();
         m_Root.m_CommDlg.Show(false);
     }
     CUINpcDlg& Dlg() { return m_Root.m_NpcDlg; }

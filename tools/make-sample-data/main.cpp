@@ -16,6 +16,7 @@
 #include "tools/writers/map_sample.h"
 #include "tools/writers/model_writers.h"
 #include "tools/writers/nfc_writer.h"
+#include "tools/writers/npc_sample.h"
 #include "tools/writers/objectmanager_images.h"
 #include "tools/writers/scn_writer.h"
 #include "tools/writers/skin_writer.h"
@@ -70,6 +71,7 @@ constexpr SAMPLEPART kParts[] = {
     {"shadow and guild mark pictures", WriteObjectManagerImages},
     {"loading screen pictures", WriteLoadingScreenSample},
     {"window skins", skinfile::WriteSampleSkins},
+    {"upgrade progress picture", npcsample::WriteUpgradeProgress},
     {"skill table", [](const std::string& dir) { return smcfile::WriteSmc(dir + "/SkillData_TS.smc", smcfile::SampleSkills()); }},
 };
 

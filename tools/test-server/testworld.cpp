@@ -35,6 +35,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     d.gold = 500;
     d.damage[0][0] = 20;
     d.damage[0][1] = 8;
+    m_NpcWorld.AddOwnItems(std::to_string(dwCharacterId), d);
     send(worldmsg::BuildCharacterData(dwCharacterId, d));
     send(worldmsg::Payload(TSMSG_WORLD_TIME, 0, {1, 0, 0, 0}));
 
@@ -49,6 +50,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     }
     subs.push_back(worldmsg::NpcAppear(9301, 2, 1, 0));
     subs.push_back(worldmsg::NpcAppear(9302, 5, 3, 1));
+    CTestNpcWorld::AddNpcs(subs);
     for (const Monster& m : m_Monsters) subs.push_back(worldmsg::MonsterAppear(m.dwId, m.x, m.y, m.byKind, 3));
     m_Items.push_back(m_wNextItem);
     subs.push_back(worldmsg::ItemDrop(m_wNextItem++, 1, 1, 4, 6));
@@ -59,6 +61,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
 void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send)
 {
     if (!IsJoined()) return;
+    if (m_NpcWorld.OnRequest(nCode, payload, send)) return;
     if (nCode == TSMSG_ACTION) {
         const uint32_t dwTarget = LE(payload, 10, 4);
         auto it = std::find_if(m_Monsters.begin(), m_Monsters.end(),
@@ -87,6 +90,7 @@ void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, c
 void CTestWorld::Tick(uint64_t qwNowMs, const SendFn& send)
 {
     if (!IsJoined()) return;
+    m_NpcWorld.Tick(qwNowMs, send);
     std::vector<worldmsg::Bytes> subs;
     if (qwNowMs >= m_qwNextWalk) {
         m_qwNextWalk = qwNowMs + WALK_MS;

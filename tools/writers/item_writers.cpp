@@ -1,5 +1,7 @@
 #include "tools/writers/item_writers.h"
 
+#include "tools/writers/npc_sample.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -444,7 +446,9 @@ bool WriteDatabase(const std::string& dir, const Database& db)
 
 bool WriteSampleItemData(const std::string& dir)
 {
-    return WriteDatabase(dir, SampleDatabase());
+    Database db = SampleDatabase();
+    npcsample::AddShopItems(db);
+    return WriteDatabase(dir, db);
 }
 
 }  // namespace itemfiles

@@ -2,6 +2,7 @@
 
 #include "platform/cp949.h"
 #include "tools/writers/binwriter.h"
+#include "tools/writers/npc_sample.h"
 #include "tools/writers/textfile.h"
 
 #include <filesystem>
@@ -39,19 +40,7 @@ bool WriteSampleNpcTables(const std::string& dir)
     std::error_code ec;
     fs::create_directories(fs::path(dir) / "MapData", ec);
     if (ec) return false;
-    NfcNpc smith;
-    smith.kind = 0;
-    smith.menuCodes = {1, 2};
-    smith.name = Cp949("대장장이");
-    smith.greeting = Cp949("어서 오게. 무엇을 만들어 줄까?");
-    smith.pages[0] = {{1, 0, 1}, {1, 1, 1}};
-    NfcNpc banker;
-    banker.kind = 1;
-    banker.dialogImage = 1;
-    banker.menuCodes = {3};
-    banker.name = Cp949("은행원");
-    banker.greeting = Cp949("맡기실 물건이 있으신가요?");
-    const std::vector<uint8_t> table = BuildNfc({smith, banker});
+    const std::vector<uint8_t> table = BuildNfc(npcsample::SampleNpcs());
     for (const char* pszMap : {"Fsf1_TS.nfc", "Fsf2_TS.nfc"})
         if (!WriteBinaryFile((fs::path(dir) / "MapData" / pszMap).string(), table)) return false;
     return true;

@@ -24,6 +24,6 @@ struct NfcNpc {
 
 std::vector<uint8_t> BuildNfc(const std::vector<NfcNpc>& npcs);
 
-// The NPC tables of the sample town and field ("Fsf1", "Fsf2"): a smith and a banker (NPC kinds 0
-// and 1).
+// The NPC tables of the sample town and field ("Fsf1", "Fsf2"): the NPC sample's roster (NPC kinds
+// 0 and 1).
 bool WriteSampleNpcTables(const std::string& dir);
