@@ -27,6 +27,12 @@ constexpr uint32_t LIFE = 1;
 constexpr uint32_t Level(int n) { return uint32_t(n) << 1; }
 int LevelOf(uint32_t dwFlags) { return int((dwFlags >> 1) & 15); }
 bool Counted(uint16_t wCode) { return (wCode & 7) == 3 || (wCode & 7) == 4; }
+// Items given life travel in the second list (the client marks its items so), the rest in the first.
+void AddToList(itemlist::List& list, int nIndex, const CTestNpcWorld::Slot& slot)
+{
+    const itemlist::Item item{slot.wCode, uint8_t(nIndex << 1 | 1), slot.byCount, slot.dwFlags, 0, 0};
+    (slot.dwFlags & LIFE ? list.list2 : list.list1).push_back(item);
+}
 constexpr uint64_t UPGRADE_DELAY_MS = 1000;
 constexpr uint32_t ITEM_ERROR_CODE = 777;
 constexpr int BANK_HAND = 120;
@@ -49,10 +55,7 @@ void CTestNpcWorld::AddOwnItems(const std::string& account, worldmsg::CharacterD
         {59, {Code(1, 1), 1, 0}},
     };
     d.withItems = true;
-    for (const auto& [nIndex, slot] : m_Inventory)
-        d.items.list1.push_back({slot.wCode, uint8_t(nIndex << 1 | 1), slot.byCount, slot.dwFlags, 0, 0});
-    for (const auto& [nIndex, slot] : m_Inventory)
-        if (!Counted(slot.wCode)) d.items.list2.push_back({slot.wCode, uint8_t(nIndex << 1 | 1), 0, slot.dwFlags, 0, 0});
+    for (const auto& [nIndex, slot] : m_Inventory) AddToList(d.items, nIndex, slot);
     d.exp = m_dwExp = 2000000;
     d.gold = m_dwGold = 1500000;
 }
@@ -160,10 +163,7 @@ bool CTestNpcWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload
     }
     case TSMSG_BANK_OPEN: {
         itemlist::List list;
-        for (const auto& [nIndex, slot] : bank.items) {
-            list.list1.push_back({slot.wCode, uint8_t(nIndex << 1 | 1), slot.byCount, slot.dwFlags, 0, 0});
-            if (!Counted(slot.wCode)) list.list2.push_back({slot.wCode, uint8_t(nIndex << 1 | 1), 0, slot.dwFlags, 0, 0});
-        }
+        for (const auto& [nIndex, slot] : bank.items) AddToList(list, nIndex, slot);
         std::vector<uint8_t> body;
         Put(body, bank.dwGold, 4);
         const std::vector<uint8_t> items = itemlist::Build(list);
