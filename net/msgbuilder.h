@@ -11,7 +11,8 @@
 
 class CMsgBuilder {
 public:
-    static constexpr int CAPACITY = 256;
+    // The longest request: a 255-byte text after a 29-byte head.
+    static constexpr int CAPACITY = 512;
 
     CMsgBuilder(int16_t nCode, DWORD dwId)
     {
@@ -34,6 +35,7 @@ public:
         const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         return Put(b, 4);
     }
+    CMsgBuilder& Bytes(const void* pv, int n) { return Put(pv, n); }
     // A fixed-width text field from a fixed-size name: at most width - 1 bytes of the text, never
     // read past the source's own size, the rest zero.
     template <size_t N> CMsgBuilder& Name(const char (&szText)[N], int nWidth)

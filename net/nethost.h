@@ -21,6 +21,8 @@ public:
     // A refusal or notice given as a chat-log line and a system message in one colour.
     virtual void AddChatNotice(const char* /*pszText*/, COLORREF /*crColor*/) {}
     virtual void SetGuildFoundationResult(const char* /*pszText*/) {}
+    // The world scene's announcement band shows the text for a while, with its decorations or not.
+    virtual void ShowNotice(const char* /*pszText*/, int /*bDecorated*/) {}
     // g_nConnectStage and g_nConnectStep.
     virtual void SetConnectStage(int /*nStage*/, int /*nStep*/) {}
     // The main window's queue (reconnect, WM_DESTROY; the sockets post their connect notices to the

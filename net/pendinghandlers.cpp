@@ -4,17 +4,13 @@
 #include "net/msgcatalogue.h"
 
 #define QM_PENDING_HANDLERS(X) \
-    X(Receive_TS_FriendOnlineResult) \
     X(Receive_TS_ItemPermitFromFieldToInven) \
     X(Receive_TS_PermitItemToField) \
-    X(Receive_TS_Whisper) \
-    X(Receive_TS_Notice) \
     X(Receive_TS_PermitCommonItemBuyMsg) \
     X(Receive_TS_PermitItemSellMsg) \
     X(Receive_TS_LifeItemPermitFromFieldToInven) \
     X(Receive_TS_PermitConsumeItemUse) \
     X(Receive_TS_PermitItemChange) \
-    X(Receive_TS_SystemMessage) \
     X(Receive_TS_LandItemTarget) \
     X(Receive_TS_PermitSpecialItemUse) \
     X(Receive_TS_TradeRequest) \
@@ -51,15 +47,6 @@
     X(Receive_TS_ChatRoomSay) \
     X(Receive_TS_ChatRoomMemberLeave) \
     X(Receive_TS_ChatRoomMemberEnter) \
-    X(Receive_TS_Provocation) \
-    X(Receive_TS_UserMobCreated) \
-    X(Receive_TS_UserMobBountyRaised) \
-    X(Receive_TS_UserMobKilled) \
-    X(Receive_TS_UserMobReleased) \
-    X(Receive_TS_UserMobKillCount) \
-    X(Receive_TS_UserMobJournalEntry) \
-    X(Receive_TS_UserKillBonus) \
-    X(Receive_TS_UserMobEffect) \
     X(Receive_TS_TradeRoomMemberLeave) \
     X(Receive_TS_PermitCreateTradeRoom) \
     X(Receive_TS_PermitJoinTradeRoom) \

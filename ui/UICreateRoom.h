@@ -3,4 +3,10 @@
 
 #include "ui/UIGameWnd.h"
 
-class CUICreateRoom : public CUIGameWnd {};
+class CUICreateRoom : public CUIGameWnd {
+public:
+    // Shows the window for a new room.
+    void Open() { ++m_nOpens; }
+
+    int m_nOpens = 0;
+};

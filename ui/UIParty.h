@@ -28,4 +28,9 @@ public:
 class CUIFriend : public CUIGameWnd {
 public:
     CUIFriend() : CUIGameWnd("PARTY") {}
+
+    // The server's answer to the online check of the pending name (1 online).
+    void ShowOnlineState(int bOnline) { m_nLastOnlineState = bOnline; }
+
+    int m_nLastOnlineState = -1;
 };

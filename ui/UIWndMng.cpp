@@ -145,7 +145,7 @@ HWND GetUIMainWindow()
 }
 
 CUIWndMng::CUIWndMng()
-    : m_WheelWindows{&m_SkillMagic, &m_MiniMap, &m_SysChat, &m_Making, &m_ChatRoom, &m_ShopRoom, &m_Journal,
+    : m_WheelWindows{&m_SkillMagic, &m_MiniMap, &m_SysChat.m_Log, &m_Making, &m_ChatRoom, &m_ShopRoom, &m_Journal,
                      &m_Journal.m_Log}
 {
     FillUINameTables();
@@ -633,7 +633,7 @@ void CUIWndMng::OnKeyDown(int nVirtualKey)
     // 1. The focused window, unless it leaves keys to the hotkeys; Esc toggles the system menu then.
     if (m_pFocused && !IsKeyFocusKeeper(m_pFocused)) {
         m_pFocused->GetOwner()->OnKeyDown(m_pFocused, nVirtualKey);
-    } else if (nVirtualKey == VK_ESCAPE && !m_SysChat.m_bTyping) {
+    } else if (nVirtualKey == VK_ESCAPE && !m_SysChat.IsTyping()) {
         if (m_SysMenu.IsVisible()) {
             m_SysMenu.Show(false);
             m_pFocused = nullptr;

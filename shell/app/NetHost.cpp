@@ -7,8 +7,10 @@
 #include "shell/config/config.h"
 #include "shell/hud/MessageBox.h"
 #include "shell/scenes/CharSelectScene.h"
+#include "shell/scenes/GameScene.h"
 #include "shell/scenes/LoginScene.h"
 #include "shell/scenes/Scene.h"
+#include "ui/UIWndMng.h"
 #include "world/objects/MyPlayer.h"
 
 namespace {
@@ -45,6 +47,15 @@ public:
     }
     BOOL OwnPlayerExists() override { return g_pMyPlayer ? 1 : 0; }
     DWORD GetOwnPlayerId() override { return g_pMyPlayer ? g_pMyPlayer->m_dwObjectId : 0; }
+    void AddChatNotice(const char* pszText, COLORREF crColor) override
+    {
+        if (g_pUIWndMng) g_pUIWndMng->m_SysChat.AddBoth(pszText, crColor);
+    }
+    void ShowNotice(const char* pszText, int bDecorated) override
+    {
+        if (g_pCurrentScene && g_pCurrentScene->m_nSceneType == SCENE_GAME)
+            static_cast<CGameScene*>(g_pCurrentScene)->m_StatusBar.SetNotice(pszText, bDecorated != 0);
+    }
     void SetConnectStage(int nStage, int nStep) override { ::SetConnectStage(nStage, nStep); }
     void PostWindowMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override
     {

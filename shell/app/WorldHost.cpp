@@ -18,6 +18,7 @@
 #include "shell/gfx/SceneLighting.h"
 #include "shell/hud/WidgetManager.h"
 #include "shell/scenes/GameScene.h"
+#include "ui/UIWndMng.h"
 #include "fx/point/PointEffectList.h"
 #include "fx/skill/MonsterEffectList.h"
 #include "fx/skill/SkillEffectList.h"
@@ -39,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -231,8 +233,13 @@ public:
     }
     void Speak(uint32_t id, const char* text) override
     {
-        if (CPlayer* p = AnyPlayer(id)) p->SetSpeech(text, 0xFFFFFF);
-        // Seam: the line "[name] text" goes to the chat log once the chat window exists.
+        CPlayer* p = AnyPlayer(id);
+        if (!p) return;
+        p->SetSpeech(text, 0xFFFFFF);
+        // A player in monster form is named by its monster kind.
+        const std::string name = p->m_pUserMob ? GetMonsterKindName(p->m_pUserMob->m_bKind)
+                                               : std::string(p->m_szName, strnlen(p->m_szName, sizeof p->m_szName));
+        if (g_pUIWndMng) g_pUIWndMng->m_SysChat.AddSpeechLine(name.c_str(), text);
     }
     void ApplyObjectPath(uint32_t id, int kind, int run, int sx, int sy, const std::vector<PathStepData>& steps) override;
 

@@ -373,7 +373,7 @@ void CStatusBar::Render(const StatusBarValues& v, bool bFullHud)
         }
     }
     RenderNotice();
-    // Seam: the chat window's floating system messages are drawn here once that window draws them.
+    if (g_pUIWndMng) g_pUIWndMng->m_SysChat.RenderSystemMessages();
 }
 
 void CStatusBar::RenderCompact() { RenderCompact(OwnValues()); }

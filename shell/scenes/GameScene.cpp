@@ -399,7 +399,9 @@ void CGameScene::OnKeyDown(HWND hWnd, WPARAM wVirtKey, int nDown, int nRepeat, U
         Zoom(1);
         if (g_pTerrain) g_pTerrain->UpdateVisibleArea();
         break;
-    case VK_F11_KEY: break;  // Seam: saving the chat log comes with the chat window.
+    case VK_F11_KEY:
+        if (g_pUIWndMng) g_pUIWndMng->m_SysChat.SaveLog();
+        break;
     case VK_F12_KEY: g_bScreenShotRequest = 1; break;
     case VK_GRAVE_KEY: m_Widgets.m_TensionBtn.OnLButtonUp(0, 0); break;
     default: break;

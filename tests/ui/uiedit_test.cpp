@@ -183,7 +183,7 @@ TEST_F(UIEditTest, AltKeysWhileTypingReachTheRoot)
     PressKey('S');
     InjectKey(VK_MENU, false);
     PumpMessages();
-    EXPECT_EQ(pRoot->m_SysChat.m_nLastKey, 'S') << "the root's key handler saw Alt+S";
+    EXPECT_TRUE(pRoot->m_Status.IsVisible()) << "the root's key handler saw Alt+S";
     EXPECT_EQ(Text(box), "") << "nothing typed";
     EXPECT_EQ(GetFocus(), box.GetEditWindow());
     g_pUIWndMng = nullptr;

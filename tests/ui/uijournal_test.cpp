@@ -100,18 +100,18 @@ TEST_F(UIJournalTest, EachEventTypeWritesItsLinesToTheLogAndTheChat)
         SCOPED_TRACE(c.name);
         m_Journal.m_Log.Clear();
         m_Root.m_SysChat.m_log.clear();
-        m_Root.m_SysChat.m_systemMessages.clear();
+        m_Root.m_SysChat.m_ShownMessages.clear();
         JournalEvent e = Event(1, 0, 2, "B1");
         e.bFreedByKills = c.bFlag;
         m_Journal.AddEvent(e, c.nType);
         EXPECT_EQ(LogLines(), c.lines);
         ASSERT_EQ(m_Root.m_SysChat.m_log.size(), c.lines.size());
-        ASSERT_EQ(m_Root.m_SysChat.m_systemMessages.size(), c.lines.size());
+        ASSERT_EQ(m_Root.m_SysChat.ShownSystemMessages().size(), c.lines.size());
         if (c.lines.empty()) continue;
         // The chat gets the place and the text after an arrow, in the line's colour.
         const std::string chat = Utf8(m_Root.m_SysChat.m_log[0].text);
         EXPECT_EQ(chat, "▶ " + c.lines[0].substr(c.lines[0].find("] ") + 2));
-        EXPECT_EQ(Utf8(m_Root.m_SysChat.m_systemMessages[0].text), chat);
+        EXPECT_EQ(Utf8(std::string(m_Root.m_SysChat.ShownSystemMessages().front()->szText)), chat);
     }
     // Colours by type, the bounty line of a creation in its own.
     m_Root.m_SysChat.m_log.clear();

@@ -61,7 +61,7 @@ TEST_F(UIPkBonusTest, TheGainIsAnnouncedOnlyWithBonusExperience)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.kills);
         m_Root.m_SysChat.m_log.clear();
-        m_Root.m_SysChat.m_systemMessages.clear();
+        m_Root.m_SysChat.m_ShownMessages.clear();
         m_Panel.SetValues(s.kills, s.gold, s.exp, s.penalty);
         EXPECT_EQ(m_Panel.m_dwKillCount, s.kills);
         EXPECT_EQ(m_Panel.m_dwBonusGold, s.gold);
@@ -69,14 +69,14 @@ TEST_F(UIPkBonusTest, TheGainIsAnnouncedOnlyWithBonusExperience)
         EXPECT_EQ(m_Panel.m_dwPenalty, s.penalty);
         if (!s.line) {
             EXPECT_TRUE(m_Root.m_SysChat.m_log.empty());
-            EXPECT_TRUE(m_Root.m_SysChat.m_systemMessages.empty());
+            EXPECT_TRUE(m_Root.m_SysChat.ShownSystemMessages().empty());
             continue;
         }
         ASSERT_EQ(m_Root.m_SysChat.m_log.size(), 1u);
-        ASSERT_EQ(m_Root.m_SysChat.m_systemMessages.size(), 1u);
+        ASSERT_EQ(m_Root.m_SysChat.ShownSystemMessages().size(), 1u);
         EXPECT_EQ(Utf8(m_Root.m_SysChat.m_log[0].text), s.line);
         EXPECT_EQ(m_Root.m_SysChat.m_log[0].dwColor, 0x0101FFu);
-        EXPECT_EQ(m_Root.m_SysChat.m_systemMessages[0].text, m_Root.m_SysChat.m_log[0].text);
+        EXPECT_EQ(std::string(m_Root.m_SysChat.ShownSystemMessages().front()->szText), m_Root.m_SysChat.m_log[0].text);
     }
 }
 

@@ -438,7 +438,9 @@ TEST_F(UIRootTest, KeysGoToTheFocusedWindowUnlessItIsChatPanelOrQuickBar)
     EXPECT_EQ(Last("key")->pSender, &child);
     EXPECT_EQ(Last("key")->a, VK_ESCAPE);
     EXPECT_FALSE(m_Root.m_SysMenu.IsVisible());
-    EXPECT_EQ(m_Root.m_SysChat.m_nLastKey, VK_ESCAPE);  // the chat window hears every key
+    // The chat window hears every key: Right with an empty input line steps its chat mode.
+    m_Root.OnKeyDown(VK_RIGHT);
+    EXPECT_EQ(m_Root.m_SysChat.m_nChatMode, CHAT_MODE_PARTY);
 
     // From the chat window, the panel or the quick bar (or a child of one) Esc opens the menu.
     CRecordingWnd panelChild;
@@ -456,7 +458,7 @@ TEST_F(UIRootTest, KeysGoToTheFocusedWindowUnlessItIsChatPanelOrQuickBar)
         EXPECT_EQ(m_Root.m_pFocused, nullptr);
     }
     // While the chat line takes text, Esc is the chat's own.
-    m_Root.m_SysChat.m_bTyping = 1;
+    m_Root.m_SysChat.m_InputLine.m_bDraw = 1;
     m_Root.OnKeyDown(VK_ESCAPE);
     EXPECT_FALSE(m_Root.m_SysMenu.IsVisible());
 }
@@ -533,11 +535,12 @@ TEST_F(UIRootTest, MonsterFormRefusesItemKeysAloudAndDropsTheRest)
     m_Root.OnKeyDown(VK_F1 + 2);
     EXPECT_EQ(m_Root.m_QuickSlot.m_nLastUsedSlot, -1);
     ASSERT_EQ(m_Root.m_SysChat.m_log.size(), 1u);
-    ASSERT_EQ(m_Root.m_SysChat.m_systemMessages.size(), 1u);
-    for (const UIChatLine* pLine : {&m_Root.m_SysChat.m_log[0], &m_Root.m_SysChat.m_systemMessages[0]}) {
-        EXPECT_EQ(Utf8(pLine->text), "미스트에 감염된 상태에서는 아이템이나 스킬을 사용할 수 없습니다.");
-        EXPECT_EQ(pLine->dwColor, 0x0101FFu);
-    }
+    ASSERT_EQ(m_Root.m_SysChat.ShownSystemMessages().size(), 1u);
+    const SystemMessage& shown = *m_Root.m_SysChat.ShownSystemMessages().front();
+    EXPECT_EQ(Utf8(m_Root.m_SysChat.m_log[0].text), "미스트에 감염된 상태에서는 아이템이나 스킬을 사용할 수 없습니다.");
+    EXPECT_EQ(m_Root.m_SysChat.m_log[0].dwColor, 0x0101FFu);
+    EXPECT_EQ(Utf8(shown.szText), Utf8(m_Root.m_SysChat.m_log[0].text));
+    EXPECT_EQ(shown.crColor, 0x0101FFu);
     m_Root.OnKeyDown('I');
     EXPECT_FALSE(m_Root.m_Inventory.IsVisible());
     m_Root.OnKeyDown('S');

@@ -3,6 +3,7 @@
 //
 //   quelmar_make_sample_data <directory>
 
+#include "tools/writers/chat_writer.h"
 #include "tools/writers/config_sample.h"
 #include "tools/writers/damage_images.h"
 #include "tools/writers/dat_writer.h"
@@ -72,6 +73,7 @@ constexpr SAMPLEPART kParts[] = {
     {"loading screen pictures", WriteLoadingScreenSample},
     {"window skins", skinfile::WriteSampleSkins},
     {"upgrade progress picture", npcsample::WriteUpgradeProgress},
+    {"word list and help tips", chatfile::WriteSampleChatFiles},
     {"skill table", [](const std::string& dir) { return smcfile::WriteSmc(dir + "/SkillData_TS.smc", smcfile::SampleSkills()); }},
 };
 

@@ -225,6 +225,11 @@ const WindowSkin kWindowSkins[] = {
 
 }  // namespace
 
+Skin SampleChatSkin()
+{
+    return ChatSkin();
+}
+
 Skin SampleWindowSkin(int nWidth, int nHeight)
 {
     return TitledSkin(nWidth, nHeight);

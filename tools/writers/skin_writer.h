@@ -67,6 +67,10 @@ Skin SampleButtonSkin();
 // body below it.
 Skin SampleWindowSkin(int nWidth, int nHeight);
 
+// The chat window's "chat.inf", 540 x 274: shapes 0 top-left, 1 top bar, 2 top-right, 3 left side,
+// 4 log area (its fourth vertex the corner opposite the first), 5 right side, 6 bottom bar.
+Skin SampleChatSkin();
+
 // Writes "btn.inf", one skin per member window and "ct_bg.dat" into dir/UI (made when missing).
 bool WriteSampleSkins(const std::string& dir);
 
