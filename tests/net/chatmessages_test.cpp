@@ -29,15 +29,6 @@ constexpr int FORM_KIND = 2;
 std::vector<Bytes> g_sent;
 void Record(const BYTE* p, int n) { g_sent.push_back(Bytes(p, p + n)); }
 
-Bytes Header(int16_t code, uint32_t id, uint32_t size)
-{
-    Bytes b;
-    PutLE(b, size, 2);
-    PutLE(b, uint16_t(code), 2);
-    PutLE(b, id, 4);
-    return b;
-}
-
 Bytes TextBytes(const std::string& s, bool bNul = true)
 {
     Bytes b(s.begin(), s.end());
@@ -149,28 +140,28 @@ TEST_F(ChatMessagesTest, RequestsMatchTheirLayoutsByteForByte)
     s_hangul = hangul;
     const Case cases[] = {
         {"chat of 5 characters", [] { return SendChatMsg("hello"); },
-         Cat({Header(TSMSG_CHAT, OWN_ID, 15), {6}, TextBytes("hello")})},
+         Payload(TSMSG_CHAT, OWN_ID, Cat({{6}, TextBytes("hello")}))},
         {"chat bytes as given", [] { return SendChatBytesMsg(3, "ab\0"); },
-         Cat({Header(TSMSG_CHAT, OWN_ID, 12), {3}, {'a', 'b', 0}})},
+         Payload(TSMSG_CHAT, OWN_ID, Cat({{3}, {'a', 'b', 0}}))},
         {"whisper", [] { return SendWhisperMsg("Echo", s_hangul.c_str()); },
-         Cat({Header(TSMSG_WHISPER, OWN_ID, 34), Field("Echo", 20), {5}, TextBytes(s_hangul)})},
+         Payload(TSMSG_WHISPER, OWN_ID, Cat({Field("Echo", 20), {5}, TextBytes(s_hangul)}))},
         {"whisper target of 25 bytes keeps 19", [] { return SendWhisperMsg("abcdefghijklmnopqrstuvwxy", ""); },
-         Cat({Header(TSMSG_WHISPER, OWN_ID, 30), Field("abcdefghijklmnopqrs", 20), {1}, {0}})},
+         Payload(TSMSG_WHISPER, OWN_ID, Cat({Field("abcdefghijklmnopqrs", 20), {1}, {0}}))},
         {"provocation without NUL", [] { return SendProvocationMsg("grr"); },
-         Cat({Header(TSMSG_PROVOCATION, OWN_ID, 16), {4, 3, 2, 1}, {3}, TextBytes("grr", false)})},
+         Payload(TSMSG_PROVOCATION, OWN_ID, Cat({{4, 3, 2, 1}, {3}, TextBytes("grr", false)}))},
         {"friend check", [] { return SendFriendOnlineCheckMsg("Pal"); },
-         Cat({Header(TSMSG_FRIEND_ONLINE_CHECK, OWN_ID, 28), Field("Pal", 20)})},
-        {"user-mob timer", [] { return SendUserMobTimerMsg(); }, Cat({Header(TSMSG_USER_MOB_TIMER, OWN_ID, 10), {0, 0}})},
+         Payload(TSMSG_FRIEND_ONLINE_CHECK, OWN_ID, Cat({Field("Pal", 20)}))},
+        {"user-mob timer", [] { return SendUserMobTimerMsg(); }, Payload(TSMSG_USER_MOB_TIMER, OWN_ID, Cat({{0, 0}}))},
         {"party invite", [] { return SendPartyInviteMsg("Pal"); },
-         Cat({Header(TSMSG_REQUEST_PARTY_INVITE, OWN_ID, 28), Field("Pal", 20)})},
+         Payload(TSMSG_REQUEST_PARTY_INVITE, OWN_ID, Cat({Field("Pal", 20)}))},
         {"party chat", [] { return SendPartyChatMsg("[Hero] hi"); },
-         Cat({Header(TSMSG_PARTY_CHAT, OWN_ID, 19), {10}, TextBytes("[Hero] hi")})},
+         Payload(TSMSG_PARTY_CHAT, OWN_ID, Cat({{10}, TextBytes("[Hero] hi")}))},
         {"trade request", [] { return SendTradeRequestMsg(0x11223344); },
-         Cat({Header(TSMSG_REQUEST_TRADE, OWN_ID, 12), {0x44, 0x33, 0x22, 0x11}})},
+         Payload(TSMSG_REQUEST_TRADE, OWN_ID, Cat({{0x44, 0x33, 0x22, 0x11}}))},
         {"guild chat", [] { return SendGuildChatMsg("Lions", "[Hero] x"); },
-         Cat({Header(TSMSG_GUILD_CHAT, OWN_ID, 39), Field("Lions", 21), {9}, TextBytes("[Hero] x")})},
+         Payload(TSMSG_GUILD_CHAT, OWN_ID, Cat({Field("Lions", 21), {9}, TextBytes("[Hero] x")}))},
         {"guild dissolve", [] { return SendGuildDissolveMsg("Lions"); },
-         Cat({Header(TSMSG_GUILD_DISSOLVE, OWN_ID, 30), Field("Lions", 21), {0}})},
+         Payload(TSMSG_GUILD_DISSOLVE, OWN_ID, Cat({Field("Lions", 21), {0}}))},
     };
     for (const Case& c : cases) {
         g_sent.clear();
@@ -216,7 +207,7 @@ TEST_F(ChatMessagesTest, MoneyToFieldLowersTheOwnGoldFirstAndNeedsEnough)
     EXPECT_EQ(SendMoneyToFieldMsg(60, 3, 4), 1);
     EXPECT_EQ(g_pMyPlayer->m_Values.dwGold, 40u);
     ASSERT_EQ(g_sent.size(), 1u);
-    EXPECT_EQ(g_sent[0], Cat({Header(TSMSG_REQUEST_MONEY_TO_FIELD, OWN_ID, 14), {60, 0, 0, 0}, {3, 4}}));
+    EXPECT_EQ(g_sent[0], Payload(TSMSG_REQUEST_MONEY_TO_FIELD, OWN_ID, Cat({{60, 0, 0, 0}, {3, 4}})));
 }
 
 TEST_F(ChatMessagesTest, WhisperShowsItsSenderAndSetsTheReplyNameOnlyWhenWellFormed)
