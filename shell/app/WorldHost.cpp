@@ -18,6 +18,7 @@
 #include "shell/gfx/SceneLighting.h"
 #include "shell/hud/WidgetManager.h"
 #include "shell/scenes/GameScene.h"
+#include "shell/scenes/LoadingScene.h"
 #include "ui/UIWndMng.h"
 #include "fx/point/PointEffectList.h"
 #include "fx/skill/MonsterEffectList.h"
@@ -489,7 +490,6 @@ public:
             if (g_pGameScene) g_pGameScene->m_dwStateWord2 |= SCENE_STATE_DEATH_BIT;
             return;
         }
-        // Seam: the resurrection window comes with its work.
         if (g_pAccountInfo) {
             g_pAccountInfo->m_byPendingTeleport = 0;
             g_pAccountInfo->m_nPendingTeleportDest = -1;
@@ -498,6 +498,12 @@ public:
         g_pMyPlayer->DestroyEffectList();
         g_pMyPlayer->SetAction(ACTION_DEATH, 0);
         if (g_pSceneLighting) g_pSceneLighting->StartScreenFade(1000, 0);
+        if (g_pUIWndMng) {
+            const uint8_t bKind = g_pMyPlayer->m_bKind;
+            g_pUIWndMng->CloseAll(1);  // the quick bar and the party stay
+            g_pMyPlayer->m_bKind = bKind;
+            g_pUIWndMng->m_Resurrect.Open();
+        }
         if (g_pGameScene) g_pGameScene->m_dwStateWord2 |= SCENE_STATE_DEATH_BIT;
     }
     void ChatNotice(const char* text, COLORREF color) override { GetNetHost()->AddChatNotice(text, color); }
@@ -598,9 +604,33 @@ public:
     }
 };
 
+// The town revival's loading screen, drawn by its own thread while the terrain loads.
+class CShellResurrectServices : public CProgramResurrectServices {
+public:
+    void CreateLoadingScreen() override
+    {
+        delete g_pLoadingScene;
+        g_pLoadingScene = new CLoadingScene;
+    }
+    void StartLoadingScreen() override
+    {
+        if (g_pLoadingScene) g_pLoadingScene->Render();
+    }
+    void FinishLoadingScreen() override
+    {
+        if (g_pLoadingScene) g_pLoadingScene->Finish();
+    }
+    void DeleteLoadingScreen() override
+    {
+        delete g_pLoadingScene;
+        g_pLoadingScene = nullptr;
+    }
+};
+
 CShellObjectUpdateWorld s_ObjectUpdateWorld;
 CShellOwnCharacterWorld s_OwnCharacterWorld;
 CShellSkillHost s_SkillHost;
+CShellResurrectServices s_ResurrectServices;
 
 }  // namespace
 
@@ -609,4 +639,5 @@ void InstallShellWorldHost()
     SetObjectUpdateWorld(&s_ObjectUpdateWorld);
     SetOwnCharacterWorld(&s_OwnCharacterWorld);
     SetSkillHost(&s_SkillHost);
+    g_pResurrectServices = &s_ResurrectServices;
 }

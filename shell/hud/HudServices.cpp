@@ -39,7 +39,7 @@ void CProgramHudServices::SendRevival()
 
 void CProgramHudServices::OpenResurrection()
 {
-    if (g_pUIWndMng) g_pUIWndMng->m_Resurrect.Show(true);
+    if (g_pUIWndMng) g_pUIWndMng->m_Resurrect.Open();
 }
 
 void CProgramHudServices::FadeToGrey(unsigned int nMs)
