@@ -55,6 +55,7 @@ enum UIPanelButton {
     PANEL_CHAT = 5,
     PANEL_MINIMAP = 6,
     PANEL_GUILD = 7,
+    PANEL_SYSMENU = 8,
 };
 
 class CUIWndMng {

@@ -1,9 +1,19 @@
 #include "net/moverequests.h"
 #include "net/msgcatalogue.h"
+#include "platform/cp949.h"
+#include "platform/winmsg.h"
+#include "shell/core/log.h"
 #include "tests/net/netbytes.h"
+#include "tests/net/nettesthost.h"
+#include "tests/support/tempdir.h"
 #include "world/map/StepList.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -153,4 +163,22 @@ TEST(MoveRequests, MoreThanFiftyTargetsAreCutWithTheTargetKept)
     EXPECT_EQ(msg.size(), size_t(16 + 5 * ACTION_TARGETS_MAX));
     EXPECT_EQ(msg[15], ACTION_TARGETS_MAX);
     EXPECT_EQ(msg[0] | msg[1] << 8, int(msg.size()));
+}
+
+TEST(MoveRequests, QuitWaitsASecondLogsAndPostsTheShutdown)
+{
+    CTempDir dir(true);
+    CTestNetHost host;
+    QuitGame(0);
+    PostedMessage posted{};
+    EXPECT_FALSE(host.WaitPosted(posted, 50));
+    const auto start = std::chrono::steady_clock::now();
+    QuitGame(1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(host.WaitPosted(posted, 50));
+    EXPECT_EQ(posted.nMsg, UINT(WM_DESTROY));
+    std::ifstream in(LOG_FILE_NAME, std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string line = "아이템을 정렬하고 종료한다.\r\n";
+    EXPECT_TRUE(log.find(line) != std::string::npos || log.find(Cp949(line)) != std::string::npos) << log;
 }

@@ -114,6 +114,7 @@ void SampleButtonSize(int nShape, int* pnWidth, int* pnHeight)
         {39, 42, 40, 39}, {63, 63, 13, 12},
         {28, 29, 9, 11},  {32, 32, 40, 39}, {44, 46, 20, 15}, {65, 65, 16, 15}, {67, 67, 9, 16},
         {78, 95, 39, 39},
+        {18, 18, 144, 36}, {27, 27, 9, 33}, {50, 59, 20, 27}, {70, 72, 40, 39}, {73, 77, 34, 34},
     };
     *pnWidth = 20;
     *pnHeight = 20;
@@ -127,7 +128,8 @@ Skin SampleButtonSkin()
     for (int i = 0; i < SAMPLE_BUTTON_SHAPES; ++i) {
         int w = 0, h = 0;
         SampleButtonSize(i, &w, &h);
-        const bool bStacked = i == 0 || i == 2;  // the close and dialog buttons draw with style 0x800
+        // The close, dialog and system-menu buttons draw with style 0x800.
+        const bool bStacked = i == 0 || i == 2 || i == 18;
         Texture t;
         t.picture = FramePicture(w, h, {SampleButtonColour(i, 0), SampleButtonColour(i, 1), SampleButtonColour(i, 2)},
                                  bStacked);
