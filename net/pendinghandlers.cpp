@@ -25,8 +25,6 @@
     X(Receive_TS_TradeGoldRegister) \
     X(Receive_TS_PermitTradeGoldRegister) \
     X(Receive_TS_TradeCancel) \
-    X(Receive_TS_MemberHp) \
-    X(Receive_TS_PartyKick) \
     X(Receive_TS_ItemDenyFromFieldToInven) \
     X(Receive_TS_PermitMoveFromBankToBank) \
     X(Receive_TS_PermitMoveFromInvenToBank) \
@@ -60,13 +58,6 @@
     X(Receive_TS_TradeRoomDeleteItem) \
     X(Receive_TS_TradeRoomAway) \
     X(Receive_TS_ItemError) \
-    X(Receive_TS_PartyJoin) \
-    X(Receive_TS_PartyInviteFail) \
-    X(Receive_TS_PartyInvite) \
-    X(Receive_TS_PartyInfo) \
-    X(Receive_TS_PartyLeavers) \
-    X(Receive_TS_PartyDisband) \
-    X(Receive_TS_PartyChat) \
     X(Receive_TS_BankItemList) \
     X(Receive_TS_GuildDissolve) \
     X(Receive_TS_TempGuildCreated) \

@@ -19,6 +19,8 @@ public:
         m_nMap = nMap;
     }
     void SetView(int nView) { m_nView = nView; }
+    // Marker quad n (0-5) of the party members at screen (x, y), blended at the alpha.
+    void RenderMarker(int /*nMarker*/, int /*x*/, int /*y*/, int /*nAlpha*/) {}
 
     // The image table's world label and area name; null outside the table.
     static const char* GetWorldLabel(int nWorld)

@@ -8,6 +8,7 @@
 #include "net/loginroad.h"
 #include "net/nethost.h"
 #include "net/objectupdate.h"
+#include "net/partymessages.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
 #include "shell/config/accountinfo.h"
@@ -303,6 +304,7 @@ public:
         if (g_pItemTable) g_pItemTable->DestroyLandItem(id);
     }
     void DebugLine(const char* text) override { WriteLog(nullptr, 1, "%s", text); }
+    void RequestMemberHpOnce(uint32_t id) override { ::RequestMemberHpOnce(id); }
 };
 
 void CShellObjectUpdateWorld::ApplyObjectPath(uint32_t id, int kind, int run, int sx, int sy,

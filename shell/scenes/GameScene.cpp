@@ -328,8 +328,8 @@ void CGameScene::RenderHud()
     pDevice->LightEnable(0, TRUE);
     if (g_pUIWndMng) g_pUIWndMng->Render();
     m_Widgets.RenderAll();
-    // Seam: the current-skill icon, the guild mark and the party faces are drawn here by
-    // their own work.
+    if (g_pUIParty) g_pUIParty->RenderFaces();
+    // Seam: the current-skill icon and the guild mark are drawn here by their own work.
     pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, 1);
     D3DMATRIX identity;
     MatrixIdentity(&identity);

@@ -22,6 +22,8 @@
 #include "world/objects/ObjectManager.h"
 #include "world/objects/UserMob.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr COLORREF COLOR_REFUSAL = RGB(255, 1, 1);
@@ -302,10 +304,16 @@ void CGameScene::DoLeftAction()
         return;
     }
     switch (nKind) {
-    case OBJTYPE_PLAYER:
-        // Seam: trade, friend, resurrection-potion and party picks come with their windows.
-        if (me.m_wState & STATE_PK_MODE) AttackClickOn(dwTarget, nKind);
+    case OBJTYPE_PLAYER: {
+        // Seam: the resurrection-potion pick comes with the item use.
+        const CGameObject* pTarget = FindObject(dwTarget, OBJTYPE_PLAYER);
+        char szName[sizeof pTarget->m_szName + 1] = {};
+        if (pTarget) std::memcpy(szName, pTarget->m_szName, strnlen(pTarget->m_szName, sizeof pTarget->m_szName));
+        const int nSocial = pTarget ? SocialPickAction(g_pMouse->m_nActionMode, dwTarget, szName) : 0;
+        if (nSocial == SOCIAL_PICK_DONE) break;
+        if (nSocial == SOCIAL_PICK_ATTACK || (me.m_wState & STATE_PK_MODE)) AttackClickOn(dwTarget, nKind);
         break;
+    }
     case OBJTYPE_MONSTER:
     case OBJTYPE_MONSTER_FORM: AttackClickOn(dwTarget, nKind); break;
     default: break;

@@ -601,7 +601,7 @@ TEST_F(UIRootTest, CloseAllHidesTheGameWindowsAndCancelsATrade)
         m_Root.m_Guild.Open();
         m_Root.m_pFocused = &m_Root.m_Status;
         g_HeldItem.m_bHolding = 1;
-        const int nLeaves = m_Root.m_Party.m_nLeaves;
+        m_Root.m_Party.m_bInParty = m_Root.m_Party.m_bLeader = 1;
 
         m_Root.CloseAll(bKeepQuickBar);
         for (CUIWnd* pWnd : closed) EXPECT_FALSE(pWnd->IsVisible());
@@ -612,7 +612,7 @@ TEST_F(UIRootTest, CloseAllHidesTheGameWindowsAndCancelsATrade)
         EXPECT_EQ(m_Root.m_Guild.IsOpen(), 0);
         EXPECT_EQ(m_Root.m_pFocused, nullptr);
         EXPECT_EQ(g_HeldItem.m_bHolding, 0);  // back in the inventory
-        EXPECT_EQ(m_Root.m_Party.m_nLeaves, nLeaves + (bKeepQuickBar ? 0 : 1));
+        EXPECT_EQ(m_Root.m_Party.m_bInParty, bKeepQuickBar ? 1 : 0);  // the leader disbanded
     }
     EXPECT_EQ(m_Root.m_Trade.m_nCancels, 2);
 }

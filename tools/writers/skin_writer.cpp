@@ -232,6 +232,45 @@ Skin SampleChatSkin()
     return ChatSkin();
 }
 
+uint16_t SampleFaceColour(int nSex, int nClass)
+{
+    return Rgb555(8 + 10 * nSex, 6 + 8 * nClass, 24 - 10 * nSex);
+}
+
+uint16_t SampleGaugeColour(bool bFill)
+{
+    return bFill ? Rgb555(28, 4, 4) : Rgb555(12, 12, 12);
+}
+
+namespace {
+
+// Two columns (sex) by three rows (class) of 32 x 32 faces, each one flat colour.
+DatPicture FacePicture()
+{
+    DatPicture pic = FlatPicture(64, 96, 1);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) pic.pixels[size_t(y * pic.width + x)] = SampleFaceColour(x / 32, y / 32);
+    return pic;
+}
+
+DatPicture GaugePicture()
+{
+    DatPicture pic = FlatPicture(SAMPLE_GAUGE_WIDTH, 12, 1);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            // The frame is a hollow box (its inside the key), the fill solid.
+            const bool bEdge = y == 0 || y == 5 || x == 0 || x == pic.width - 1;
+            pic.pixels[size_t(y * pic.width + x)] = y >= 6 ? SampleGaugeColour(true) : bEdge ? SampleGaugeColour(false) : 0;
+        }
+    return pic;
+}
+
+const WindowSkin kSocialSkins[] = {
+    {"trade.inf", 360, 380}, {"party.inf", 240, 480}, {"companion.inf", 240, 480}, {"buddy.inf", 240, 480},
+};
+
+}  // namespace
+
 Skin SampleWindowSkin(int nWidth, int nHeight)
 {
     return TitledSkin(nWidth, nHeight);
@@ -245,7 +284,10 @@ bool WriteSampleSkins(const std::string& dir)
     bool bOk = WriteInf(ui + "btn.inf", SampleButtonSkin()) && WriteInf(ui + "panel.inf", ButtonRowSkin(324, 34, 9, 18, 34)) &&
                WriteInf(ui + "quick.inf", QuickSkin()) && WriteInf(ui + "chat.inf", ChatSkin());
     for (const WindowSkin& w : kWindowSkins) bOk = bOk && WriteInf(ui + w.name, TitledSkin(w.w, w.h));
-    return bOk && WriteDatImage(ui + "ct_bg.dat", FlatPicture(256, 256, Rgb555(2, 2, 4)));
+    // The social and trade windows at the sizes their buttons and grids need.
+    for (const WindowSkin& w : kSocialSkins) bOk = bOk && WriteInf(ui + w.name, TitledSkin(w.w, w.h));
+    return bOk && WriteDatImage(ui + "ct_bg.dat", FlatPicture(256, 256, Rgb555(2, 2, 4))) &&
+           WriteDatImage(ui + "face.dat", FacePicture()) && WriteDatImage(ui + "pt_hp.dat", GaugePicture());
 }
 
 }  // namespace skinfile

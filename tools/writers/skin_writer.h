@@ -71,7 +71,14 @@ Skin SampleWindowSkin(int nWidth, int nHeight);
 // 4 log area (its fourth vertex the corner opposite the first), 5 right side, 6 bottom bar.
 Skin SampleChatSkin();
 
-// Writes "btn.inf", one skin per member window and "ct_bg.dat" into dir/UI (made when missing).
+// The colour of the sample face of a sex (column) and class (row) in "face.dat".
+uint16_t SampleFaceColour(int nSex, int nClass);
+// The sample gauge "pt_hp.dat": 96 wide, frame rows 0-5, fill rows 6-11.
+constexpr int SAMPLE_GAUGE_WIDTH = 96;
+uint16_t SampleGaugeColour(bool bFill);
+
+// Writes "btn.inf", one skin per member window, "ct_bg.dat", the party faces "face.dat" and the
+// gauge "pt_hp.dat" into dir/UI (made when missing).
 bool WriteSampleSkins(const std::string& dir);
 
 }  // namespace skinfile

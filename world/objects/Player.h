@@ -176,6 +176,10 @@ public:
     uint8_t m_bGuildInnerMark;
     uint8_t m_bGuildGrade;
     uint8_t m_bMemberGrade;
+    // A party member's hit points as the server reports them, and whether they were asked for.
+    int16_t m_sPartyHp = 0;
+    int16_t m_sPartyHpMax = 0;
+    uint8_t m_bPartyHpAsked = 0;
 
     // What a deferred skill request sends when the motion ends.
     struct DeferredSkill {
