@@ -131,9 +131,8 @@ void CUICommDlg::RestoreButtons()
 void CUICommDlg::Render()
 {
     CUIGameWnd::Render();
-    if (!m_szText[0] || !g_pGraphics) return;
-    g_pGraphics->RestartScene();
-    CUITextDC dc;
+    if (!m_szText[0]) return;
+    CUITextDC dc(true);
     if (dc.Ok())
         DrawTextXY(dc.Get(), COMMDLG_TEXT_X, COMMDLG_TEXT_Y, COMMDLG_TEXT_W, COMMDLG_TEXT_H, COMMDLG_TEXT_FORMAT, "%s",
                    m_szText);

@@ -465,9 +465,7 @@ void CUIParty::Render()
 
 void CUIParty::RenderRows()
 {
-    if (!g_pGraphics) return;
-    g_pGraphics->RestartScene();
-    CUITextDC dc;
+    CUITextDC dc(true);
     if (!dc.Ok()) return;
     const HDC hDC = dc.Get();
     const int nLeft = m_rcAbsolute.left, nTop = m_rcAbsolute.top;
@@ -743,9 +741,7 @@ void CUIFriend::ShowOnlineState(int bOnline)
 void CUIFriend::Render()
 {
     CUIGameWnd::Render();
-    if (!g_pGraphics) return;
-    g_pGraphics->RestartScene();
-    CUITextDC dc;
+    CUITextDC dc(true);
     if (!dc.Ok()) return;
     const HDC hDC = dc.Get();
     const int nLeft = m_rcAbsolute.left, nTop = m_rcAbsolute.top;
