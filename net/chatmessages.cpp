@@ -6,6 +6,7 @@
 #include "net/msgcatalogue.h"
 #include "net/nethost.h"
 #include "net/payloadreader.h"
+#include "net/requestqueue.h"
 #include "platform/cp949.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/messagetable.h"
@@ -20,8 +21,6 @@
 #include <string>
 
 namespace {
-
-ChatRequestSink s_pfnSink = nullptr;
 
 // A text cut to at most nMax bytes at a character boundary.
 std::string CutText(const char* pszText, int nMax)
@@ -83,17 +82,10 @@ void ReportEvent(const JournalEvent& event, int nType)
 
 }  // namespace
 
-void SetChatRequestSink(ChatRequestSink pfnSink) { s_pfnSink = pfnSink; }
+// One sink for every request of the windows.
+void SetChatRequestSink(ChatRequestSink pfnSink) { SetRequestSink(pfnSink); }
 
-int QueueChatRequest(const CMsgBuilder& msg)
-{
-    if (!msg.Ok()) return 0;
-    if (s_pfnSink) {
-        s_pfnSink(msg.Data(), msg.Size());
-        return 1;
-    }
-    return g_pNetClient ? g_pNetClient->PostPacket(msg.Data(), msg.Size()) : 0;
-}
+int QueueChatRequest(const CMsgBuilder& msg) { return QueueRequest(msg); }
 
 // --- builders and senders ---------------------------------------------------------------------
 

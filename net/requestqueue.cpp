@@ -14,6 +14,9 @@ void SetRequestSink(RequestSink pfnSink)
 int QueueRequest(const CMsgBuilder& msg)
 {
     if (!msg.Ok()) return 0;
-    if (s_pfnSink) return s_pfnSink(msg.Data(), msg.Size());
+    if (s_pfnSink) {
+        s_pfnSink(msg.Data(), msg.Size());
+        return 1;
+    }
     return g_pNetClient ? g_pNetClient->PostPacket(msg.Data(), msg.Size()) : 0;
 }

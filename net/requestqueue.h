@@ -3,9 +3,9 @@
 
 #include "net/msgbuilder.h"
 
-using RequestSink = int (*)(const BYTE* pData, int nSize);
+using RequestSink = void (*)(const BYTE* pData, int nSize);
 
-// Null restores the network client.
+// Null restores the network client; a request handed to a sink counts as queued.
 void SetRequestSink(RequestSink pfnSink);
 // 1 when the request was queued; 0 when it overflowed its buffer or could not be queued.
 int QueueRequest(const CMsgBuilder& msg);

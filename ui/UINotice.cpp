@@ -12,6 +12,5 @@ void UINotice(COLORREF crColor, const char* pszFormat, ...)
     FormatUIText(szText, pszFormat, args);
     va_end(args);
     if (!g_pUIWndMng) return;
-    g_pUIWndMng->m_SysChat.AddLine(szText, crColor);
-    g_pUIWndMng->m_SysChat.AddSystemMessage(szText, crColor);
+    g_pUIWndMng->m_SysChat.AddBoth(szText, crColor);
 }

@@ -1,16 +1,20 @@
 #include "ui/UIParty.h"
 
+#include "net/chatmessages.h"
 #include "net/partymessages.h"
+#include "net/socialrequests.h"
+#include "platform/editcontrol.h"
+#include "platform/files.h"
+#include "platform/ime.h"
+#include "platform/window.h"
 #include "platform/winmsg.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/messagetable.h"
+#include "shell/core/frameglobals.h"
 #include "shell/core/log.h"
 #include "shell/gfx/Graphics.h"
 #include "shell/gfx/Math3D.h"
 #include "shell/gfx/Mouse.h"
-#include "platform/files.h"
-#include "platform/ime.h"
-#include "shell/core/frameglobals.h"
 #include "ui/HeldItem.h"
 #include "ui/UILayoutFile.h"
 #include "ui/UINotice.h"
@@ -506,9 +510,23 @@ void CUIParty::OnLButtonDown(CUIWnd* /*pSender*/, int x, int y)
     }
 }
 
+void OpenChatInputWith(const char* pszText)
+{
+    if (!g_pUIWndMng) return;
+    CUIEdit& line = g_pUIWndMng->m_SysChat.m_InputLine;
+    line.m_bDraw = 1;
+    line.Activate();
+    line.SetText(pszText);
+    // The caret to the end, as an End key would put it.
+    if (const HWND hEdit = line.GetEditWindow()) {
+        const WPARAM nLength = WPARAM(std::strlen(pszText));
+        SendMessage(hEdit, EM_SETSEL, nLength, LPARAM(nLength));
+    }
+}
+
 void CUIParty::OpenChatInput(const char* pszText)
 {
-    if (g_pUIWndMng) g_pUIWndMng->m_SysChat.OpenInputWith(pszText);
+    OpenChatInputWith(pszText);
 }
 
 void CUIParty::OnLButtonUp(CUIWnd* pSender, int /*x*/, int /*y*/)
@@ -593,8 +611,6 @@ void CUICompanion::OnLButtonUp(CUIWnd* pSender, int /*x*/, int /*y*/)
 // --- friends window and file ----------------------------------------------------------------
 
 CUIFriend* g_pUIFriend = nullptr;
-
-int SendFriendOnlineCheckMsg(const char* pszName);
 
 namespace {
 
@@ -802,7 +818,7 @@ void CUIFriend::Whisper()
     std::snprintf(szText, sizeof szText, MessageLine(LINE_FRIEND_WHISPER_COMMAND),
                   m_List.m_Entries[size_t(m_nSelected)].m_szName);
     if (!g_pUIWndMng) return;
-    g_pUIWndMng->m_SysChat.OpenInputWith(szText);
+    OpenChatInputWith(szText);
     // A composition begun before the click carries over into the opened line.
     if (HIMC hImc = g_pUIWndMng->m_hImc) {
         char szComposition[FRIEND_COMPOSITION_MAX + 1] = {};

@@ -139,6 +139,9 @@ private:
 
 extern CUIParty* g_pUIParty;
 
+// The chat window's input line active and focused with this text, the caret at its end.
+void OpenChatInputWith(const char* pszText);
+
 void PartyInviteAcceptCallback();
 void PartyInviteRefuseCallback();
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -389,12 +391,13 @@ TEST_F(ChatMessagesTest, ShortUserMobFramesAreDroppedWhole)
         {Receive_TS_FriendOnlineResult, TSMSG_FRIEND_ONLINE_RESULT, 3},
     };
     Form();
+    std::strcpy(m_Root.m_Friend.m_szPending, "Pal");  // a friend check waits for its answer
     for (const auto& c : cases) Feed(c.handler, Payload(c.code, 0, Bytes(c.body, 1)));
     EXPECT_TRUE(Log().empty());
     EXPECT_TRUE(m_Root.m_Journal.GetEntries().empty());
     EXPECT_EQ(m_Root.m_PkBonus.m_dwKillCount, 0u);
     EXPECT_TRUE(m_Effects.m_calls.empty());
-    EXPECT_EQ(m_Root.m_Friend.m_nLastOnlineState, -1);
+    EXPECT_STREQ(m_Root.m_Friend.m_szPending, "Pal");
 }
 
 TEST_F(ChatMessagesTest, KillBonusFriendStateAndFormEffect)
@@ -404,8 +407,10 @@ TEST_F(ChatMessagesTest, KillBonusFriendStateAndFormEffect)
     EXPECT_EQ(m_Root.m_PkBonus.m_dwBonusGold, 100u);
     EXPECT_EQ(m_Root.m_PkBonus.m_dwBonusExp, 200u);
     EXPECT_EQ(m_Root.m_PkBonus.m_dwPenalty, 300u);
+    m_Root.m_Friend.AddFriend("Pal");
+    std::strcpy(m_Root.m_Friend.m_szPending, "Pal");
     Feed(Receive_TS_FriendOnlineResult, Payload(TSMSG_FRIEND_ONLINE_RESULT, 0, Body().U32(1)));
-    EXPECT_EQ(m_Root.m_Friend.m_nLastOnlineState, 1);
+    EXPECT_EQ(m_Root.m_Friend.m_List.m_Entries[0].m_bOnline, 1);
 
     // Only a monster form gets the effect: the parameter in the caster-id place, the id as target.
     Feed(Receive_TS_UserMobEffect, Payload(TSMSG_USER_MOB_EFFECT, 0, Body().U32(FORM_ID).U32(77)));

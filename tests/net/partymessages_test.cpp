@@ -184,7 +184,8 @@ TEST_F(PartyMessagesTest, PartyChatBecomesTheSpeakersBalloonWithinItsCount)
     ASSERT_EQ(m_Root.m_SysChat.m_log.size(), 1u);
     EXPECT_EQ(m_Root.m_SysChat.m_log[0].text, text);
     EXPECT_EQ(m_Root.m_SysChat.m_log[0].dwColor, 0xF0FFu);
-    EXPECT_EQ(m_Root.m_SysChat.m_systemMessages.back().text, Line(353));
+    ASSERT_FALSE(m_Root.m_SysChat.ShownSystemMessages().empty());
+    EXPECT_EQ(std::string(m_Root.m_SysChat.ShownSystemMessages().back()->szText), Line(353));
     // A count beyond the payload: nothing; a text without its terminator ends at the count.
     Receive(Payload(10025, 30, Cat({Body().U8(200), Body().Text("[Lee] x", 7)})));
     Receive(Payload(10025, 31, Cat({Body().U8(4), Body().Text("abcdefgh", 8)})));

@@ -26,10 +26,7 @@ protected:
     {
         UIFixture::SetUp();
         g_socialSent.clear();
-        SetRequestSink([](const BYTE* p, int n) {
-            g_socialSent.emplace_back(p, p + n);
-            return 1;
-        });
+        SetRequestSink([](const BYTE* p, int n) { g_socialSent.emplace_back(p, p + n); });
         g_pObjectManager = &m_Objects;
         g_pMyPlayer = new CMyPlayer(OWN_ID, 50, 50, 0, "Own");
         g_pMyPlayer->m_Values.byLevel = 30;

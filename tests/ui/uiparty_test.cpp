@@ -126,24 +126,6 @@ TEST_F(PartyWindowTest, LeavingAsLeaderDisbandsSilentlyAndAsMemberNamesTheFirstM
     EXPECT_EQ(Party().GetMemberCount(), 2);
 }
 
-TEST_F(PartyWindowTest, WhisperNeedsARowAndPartyChatOpensTheInput)
-{
-    Make(3, true);
-    Party().m_nSelectedRow = -1;
-    Press(Action(6));
-    EXPECT_EQ(m_Root.m_SysChat.m_strInput, "");
-    Party().m_nSelectedRow = 3;
-    Press(Action(6));
-    EXPECT_EQ(m_Root.m_SysChat.m_strInput, "");
-    Party().m_nSelectedRow = 1;
-    Press(Action(6));
-    EXPECT_EQ(m_Root.m_SysChat.m_strInput, "/@ M1 ");
-    Press(Action(7));
-    EXPECT_EQ(m_Root.m_SysChat.m_strInput, "/# ");
-    Press(Action(4));  // summon: inert
-    EXPECT_TRUE(TakeSent().empty());
-}
-
 TEST_F(PartyWindowTest, RowsSelectOnlyMembers)
 {
     Make(2, true);
@@ -305,6 +287,36 @@ TEST_F(PartyFacesTest, FacesTheirCellsAndGaugesDownTheLeftEdge)
     EXPECT_TRUE(Matches(At(px, 44, 165 + 18 + 2 + 44), skinfile::SampleGaugeColour(false)));
     // The own character has no face on the world screen but the first row of the window.
     EXPECT_TRUE(Matches(At(px, 700 + 30, 100 + 90), skinfile::SampleFaceColour(0, 0)));
+}
+
+TEST_F(PartyFacesTest, WhisperNeedsARowAndPartyChatOpensTheChatInput)
+{
+    CUIParty& party = m_Root.m_Party;
+    party.m_bInParty = party.m_bLeader = 1;
+    party.AddSelf(1);
+    const Bytes record = PartyRecord("Mia", 1, 30, 0, 0, 0);
+    party.AddMember(record.data());
+    auto input = [&] {
+        char sz[UIEDIT_TEXT_MAX];
+        m_Root.m_SysChat.m_InputLine.GetText(sz, sizeof sz);
+        return std::string(sz);
+    };
+    auto press = [&](int i) {
+        party.m_aActionButtons[i].m_nPressed = 1;
+        party.OnLButtonUp(&party.m_aActionButtons[i], 0, 0);
+    };
+    for (int row : {-1, 2}) {
+        party.m_nSelectedRow = row;
+        press(6);
+        EXPECT_EQ(input(), "") << row;
+    }
+    party.m_nSelectedRow = 1;
+    press(6);
+    EXPECT_EQ(input(), "/@ Mia ");
+    EXPECT_EQ(m_Root.m_SysChat.IsTyping(), 1);
+    EXPECT_EQ(GetFocus(), m_Root.m_SysChat.m_InputLine.GetEditWindow());
+    press(7);
+    EXPECT_EQ(input(), "/# ");
 }
 
 }  // namespace
