@@ -397,7 +397,9 @@ void Receive_TS_StatReallocation(const BYTE* pPayload, int nLength)
     v->sBonus = r.I16At(72);
     v->dwGold = r.U32At(77);
     if (v->sBonus > 0) World().ShowStatButtons();
-    World().ChatNotice("능력치 보정이 완료되었습니다.", 0xFCFA79);
+    // 능력치 보정이 완료되었습니다. (code page 949, as every text the chat shows)
+    World().ChatNotice("\xB4\xC9\xB7\xC2\xC4\xA1 \xBA\xB8\xC1\xA4\xC0\xCC \xBF\xCF\xB7\xE1\xB5\xC7\xBE\xFA\xBD\xC0\xB4\xCF\xB4\xD9.",
+                       0xFCFA79);
 }
 
 void Receive_TS_WorldTime(const BYTE* pPayload, int nLength)

@@ -458,7 +458,7 @@ std::vector<TestServerCharacter>& CTestServer::Characters()
     const TestServerCharacter start[] = {
         // Alpha stands on the sample field (monsters show there), Beta in the sample town.
         {FIRST_CHARACTER_ID, "Alpha", 0, 1, 0, 0, 0, 10, {}},
-        {FIRST_CHARACTER_ID + 1, "Beta", 0, 0, 1, 2, 1, 20, {}},
+        {FIRST_CHARACTER_ID + 1, "Beta", 0, 0, 1, 2, 1, 25, {}},  // past the stat correction's level
     };
     for (int i = 0; i < m_options.nStartCharacters && i < 2; ++i) chars.push_back(start[i]);
     return chars;

@@ -145,6 +145,7 @@ SampleMap MakeSampleMap(SampleMapKind eKind)
     pillarModel.vertices.clear();
     pillarModel.indices.clear();
     AppendBox(pillarModel.vertices, pillarModel.indices, 24, 150, 24);
+    pillarModel.pickMode = 3;  // the house upgrades weapons, the pillar armour
     pillarModel.texture = Texture(Checker(16, Rgb555(20, 20, 22), Rgb555(26, 26, 28), 0));
     PackStaticModel pondModel;
     pondModel.name = "Pond01";
