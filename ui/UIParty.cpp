@@ -637,7 +637,8 @@ constexpr COLORREF FRIEND_TEXT_COLOR = RGB(0xD0, 0xD0, 0xD0);
 constexpr COLORREF FRIEND_ONLINE_COLOR = 0xFE00;
 constexpr COLORREF FRIEND_HIGHLIGHT = 0x8A8A8A;
 constexpr int FRIEND_COMPOSITION_MAX = 40;
-constexpr int PICK_COLOR_LINE_OK = 0xFF06;
+constexpr COLORREF PICK_COLOR_LINE_OK = 0xFF06;
+constexpr COLORREF PICK_SENT_COLOR = RGB(121, 250, 252);
 
 std::string Masked(const std::string& text)
 {
@@ -888,6 +889,18 @@ int SocialPickAction(int nMode, uint32_t /*dwTarget*/, const char* pszTargetName
             UINotice(PICK_COLOR_LINE_OK, "%s", MessageLine(76));
         else
             UINotice(PICK_COLOR_LINE_OK, MessageLine(n == -2 ? 77 : 78), pszTargetName ? pszTargetName : "");
+        return SOCIAL_PICK_DONE;
+    }
+    case PICK_PARTY_INVITE: {
+        // While a window keeps the player busy the click is an attack click.
+        if (!g_pUIWndMng || !g_pUIParty || !g_pUIWndMng->IsIdle()) return SOCIAL_PICK_ATTACK;
+        const CUIParty& party = *g_pUIParty;
+        if (party.m_bInParty && !party.m_bLeader)
+            UINotice(PICK_COLOR_LINE_OK, "%s", MessageLine(79));
+        else if (party.GetMemberCount() >= PARTY_MAX_MEMBERS)
+            UINotice(PICK_COLOR_LINE_OK, "%s", MessageLine(80));
+        else if (pszTargetName && SendPartyInviteMsg(pszTargetName))
+            UINotice(PICK_SENT_COLOR, MessageLine(81), pszTargetName);
         return SOCIAL_PICK_DONE;
     }
     default: return SOCIAL_PICK_NONE;

@@ -319,4 +319,22 @@ TEST_F(PartyFacesTest, WhisperNeedsARowAndPartyChatOpensTheChatInput)
     EXPECT_EQ(input(), "/# ");
 }
 
+TEST_F(PartyFacesTest, FriendsWindowShowsItsPageWithTheSelectionAndOnlineNames)
+{
+    CUIFriend& friends = m_Root.m_Friend;
+    for (const char* psz : {"Amy", "Bob", "Cid"}) friends.AddFriend(psz);
+    friends.m_List.m_Entries[2].m_bOnline = 1;
+    friends.SetSelection(1);
+    friends.Show(true);
+    friends.MoveTo(300, 100, 0);
+    m_Root.BringToFront(&friends);
+    const std::vector<WORD> px = Frame([&] { m_Root.Render(); }, 0, "friends");
+    // The highlight behind the selected row; the online name in green.
+    EXPECT_TRUE(Matches(At(px, 300 + 32, 100 + 90 + 14 + 3), Rgb555(17, 17, 17)));
+    int nGreen = 0;
+    for (int x = 335; x < 365; ++x)
+        for (int y = 100 + 90 + 28; y < 100 + 90 + 42; ++y) nGreen += Matches(At(px, x, y), Rgb555(0, 31, 0));
+    EXPECT_GT(nGreen, 5);
+}
+
 }  // namespace
