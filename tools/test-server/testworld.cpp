@@ -51,6 +51,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     subs.push_back(worldmsg::NpcAppear(9301, 2, 1, 0));
     subs.push_back(worldmsg::NpcAppear(9302, 5, 3, 1));
     CTestNpcWorld::AddNpcs(subs);
+    m_SocialWorld.OnJoin(dwCharacterId, OWN_X, OWN_Y, subs);
     for (const Monster& m : m_Monsters) subs.push_back(worldmsg::MonsterAppear(m.dwId, m.x, m.y, m.byKind, 3));
     m_Items.push_back(m_wNextItem);
     subs.push_back(worldmsg::ItemDrop(m_wNextItem++, 1, 1, 4, 6));
@@ -62,6 +63,7 @@ void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, c
 {
     if (!IsJoined()) return;
     if (m_NpcWorld.OnRequest(nCode, payload, send)) return;
+    if (m_SocialWorld.OnRequest(nCode, payload, send)) return;
     if (nCode == TSMSG_ACTION) {
         const uint32_t dwTarget = LE(payload, 10, 4);
         auto it = std::find_if(m_Monsters.begin(), m_Monsters.end(),
@@ -91,6 +93,7 @@ void CTestWorld::Tick(uint64_t qwNowMs, const SendFn& send)
 {
     if (!IsJoined()) return;
     m_NpcWorld.Tick(qwNowMs, send);
+    m_SocialWorld.Tick(qwNowMs, send);
     std::vector<worldmsg::Bytes> subs;
     if (qwNowMs >= m_qwNextWalk) {
         m_qwNextWalk = qwNowMs + WALK_MS;

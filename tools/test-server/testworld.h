@@ -4,6 +4,7 @@
 // few hits (dropping gold), two NPCs and a ground item; it answers actions and pick-ups.
 
 #include "tools/test-server/world_npc.h"
+#include "tools/test-server/world_social.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,7 @@ private:
 
     std::function<void(const std::string&)> m_log;
     CTestNpcWorld m_NpcWorld{m_log};
+    CTestSocialWorld m_SocialWorld{m_log};
     uint32_t m_dwOwnId = 0;
     std::vector<Walker> m_Players;
     std::vector<Monster> m_Monsters;

@@ -1,0 +1,233 @@
+#include "tools/test-server/world_social.h"
+
+#include "net/msgcatalogue.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n && at + size_t(i) < b.size(); ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
+    return v;
+}
+
+void Put(worldmsg::Bytes& b, uint32_t v, int n)
+{
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutName(worldmsg::Bytes& b, const std::string& name, size_t width)
+{
+    for (size_t i = 0; i < width; ++i) b.push_back(i < name.size() && i + 1 < width ? uint8_t(name[i]) : 0);
+}
+
+std::string NameAt(const std::vector<uint8_t>& payload, size_t at, size_t width)
+{
+    if (payload.size() <= at) return {};
+    const char* p = reinterpret_cast<const char*>(payload.data()) + at;
+    return std::string(p, strnlen(p, std::min(width, payload.size() - at)));
+}
+
+worldmsg::Bytes IdMessage(int16_t nCode, uint32_t dwId)
+{
+    worldmsg::Bytes body;
+    Put(body, dwId, 4);
+    return worldmsg::Payload(nCode, 0, body);
+}
+
+constexpr uint64_t ACCEPT_DELAY_MS = 500;
+constexpr size_t PARTY_MAX = 5;
+constexpr size_t WHISPER_TEXT_AT = 29;
+
+}  // namespace
+
+void CTestSocialWorld::OnJoin(uint32_t dwOwnId, int nOwnX, int nOwnY, std::vector<worldmsg::Bytes>& subs)
+{
+    m_dwOwnId = dwOwnId;
+    m_Party.clear();
+    m_Accepts.clear();
+    m_Peers = {{9401, "Ara", nOwnX - 1, nOwnY, 0, 1, 28},
+               {9402, "Bora", nOwnX + 1, nOwnY, 1, 0, 35},
+               {9403, "Cho", nOwnX, nOwnY - 1, 2, 1, 12},
+               {9404, "Dana", nOwnX, nOwnY + 1, 1, 1, 60}};
+    for (const Peer& p : m_Peers) {
+        worldmsg::PlayerLook look;
+        look.name = p.name;
+        look.cls = p.byClass;
+        look.kind = p.bySex;
+        subs.push_back(worldmsg::UserAppear(p.dwId, p.x, p.y, look));
+    }
+}
+
+CTestSocialWorld::Peer* CTestSocialWorld::FindPeer(uint32_t dwId)
+{
+    auto it = std::find_if(m_Peers.begin(), m_Peers.end(), [&](const Peer& p) { return p.dwId == dwId; });
+    return it == m_Peers.end() ? nullptr : &*it;
+}
+
+CTestSocialWorld::Peer* CTestSocialWorld::FindPeerByName(const std::string& name)
+{
+    auto it = std::find_if(m_Peers.begin(), m_Peers.end(), [&](const Peer& p) { return p.name == name; });
+    return it == m_Peers.end() ? nullptr : &*it;
+}
+
+bool CTestSocialWorld::InParty(uint32_t dwId) const
+{
+    return std::find(m_Party.begin(), m_Party.end(), dwId) != m_Party.end();
+}
+
+worldmsg::Bytes CTestSocialWorld::Record(const Peer& peer, bool bLeader) const
+{
+    worldmsg::Bytes b;
+    PutName(b, peer.name, 20);
+    Put(b, peer.dwId, 4);
+    Put(b, uint32_t(peer.byLevel) | uint32_t(peer.byClass) << 12 | uint32_t(peer.bySex) << 16 | uint32_t(bLeader) << 17, 4);
+    return b;
+}
+
+void CTestSocialWorld::Whisper(const std::vector<uint8_t>& payload, const SendFn& send)
+{
+    Peer* pPeer = FindPeerByName(NameAt(payload, 8, 20));
+    if (!pPeer) return;
+    const std::string text = NameAt(payload, WHISPER_TEXT_AT, payload.size());
+    std::string answer = "ok";
+    if (text == "party") {
+        if (m_Party.empty()) {
+            worldmsg::Bytes body;
+            PutName(body, pPeer->name, 20);
+            Put(body, pPeer->dwId, 4);
+            send(worldmsg::Payload(TSMSG_PARTY_INVITE, 0, body));
+        } else {
+            answer = "you are in a party";
+        }
+    } else if (text == "busy") {
+        pPeer->nBusyAnswers = 1;
+    } else if (text == "leave") {
+        if (InParty(pPeer->dwId)) {
+            m_Party.erase(std::find(m_Party.begin(), m_Party.end(), pPeer->dwId));
+            send(IdMessage(TSMSG_PARTY_LEAVERS, pPeer->dwId));
+            if (m_Party.size() <= 1) m_Party.clear();
+        } else {
+            answer = "not in your party";
+        }
+    } else {
+        return;  // not a command of the social peers
+    }
+    worldmsg::Bytes body(WHISPER_TEXT_AT - 8, 0);
+    const std::string line = "[" + pPeer->name + "] " + answer;
+    body.insert(body.end(), line.begin(), line.end());
+    body.push_back(0);
+    send(worldmsg::Payload(TSMSG_WHISPER, 0, body));
+    m_log("SOCIAL whisper " + pPeer->name + " " + text);
+}
+
+bool CTestSocialWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send)
+{
+    switch (nCode) {
+    case TSMSG_WHISPER: {
+        if (!FindPeerByName(NameAt(payload, 8, 20))) return false;
+        Whisper(payload, send);
+        return true;
+    }
+    case TSMSG_REQUEST_PARTY_INVITE: {
+        Peer* pPeer = FindPeerByName(NameAt(payload, 8, 20));
+        if (!pPeer) return true;
+        worldmsg::Bytes fail;
+        PutName(fail, pPeer->name, 20);
+        Put(fail, 0, 4);
+        if (pPeer->nBusyAnswers > 0) {
+            static const uint8_t kReasons[] = {0, 1, 3};
+            fail.push_back(kReasons[pPeer->nNextRefusal++ % 3]);
+            --pPeer->nBusyAnswers;
+            send(worldmsg::Payload(TSMSG_PARTY_INVITE_FAIL, 0, fail));
+        } else if (m_Party.size() >= PARTY_MAX || InParty(pPeer->dwId)) {
+            fail.push_back(2);
+            send(worldmsg::Payload(TSMSG_PARTY_INVITE_FAIL, 0, fail));
+        } else {
+            m_Accepts.push_back({m_qwNow + ACCEPT_DELAY_MS, pPeer->dwId});
+        }
+        m_log("SOCIAL invite " + pPeer->name);
+        return true;
+    }
+    case TSMSG_PARTY_INVITE_ACCEPT: {
+        Peer* pPeer = FindPeer(LE(payload, 8, 4));
+        if (!pPeer || !m_Party.empty()) return true;
+        m_Party = {pPeer->dwId, m_dwOwnId};
+        worldmsg::Bytes body{uint8_t(1 << 4)};
+        const worldmsg::Bytes record = Record(*pPeer, true);
+        body.insert(body.end(), record.begin(), record.end());
+        send(worldmsg::Payload(TSMSG_PARTY_INFO, 0, body));
+        m_log("SOCIAL joined the party of " + pPeer->name);
+        return true;
+    }
+    case TSMSG_PARTY_INVITE_REFUSE: return true;
+    case TSMSG_REQUEST_MEMBER_HP: {
+        const uint32_t dwId = LE(payload, 8, 4);
+        if (!FindPeer(dwId)) return true;
+        worldmsg::Bytes body;
+        Put(body, dwId, 4);
+        Put(body, uint32_t(40 + (dwId % 5) * 12), 2);
+        Put(body, 100, 2);
+        send(worldmsg::Payload(TSMSG_MEMBER_HP, 0, body));
+        return true;
+    }
+    case TSMSG_PARTY_KICK: {
+        const uint32_t dwId = LE(payload, 8, 4);
+        if (!InParty(dwId)) return true;
+        m_Party.erase(std::find(m_Party.begin(), m_Party.end(), dwId));
+        send(IdMessage(TSMSG_PARTY_KICK, dwId));
+        if (m_Party.size() <= 1) m_Party.clear();
+        return true;
+    }
+    case TSMSG_PARTY_LEAVE:
+        m_Party.clear();  // the scripted peers do not keep a party among themselves
+        send(IdMessage(TSMSG_PARTY_LEAVERS, m_dwOwnId));
+        return true;
+    case TSMSG_PARTY_DISBAND:
+        m_Party.clear();
+        send(worldmsg::Payload(TSMSG_PARTY_DISBAND, 0, {}));
+        return true;
+    case TSMSG_PARTY_CHAT: {
+        // The first peer of the party answers.
+        auto it = std::find_if(m_Party.begin(), m_Party.end(), [&](uint32_t id) { return FindPeer(id) != nullptr; });
+        if (it == m_Party.end()) return true;
+        const std::string line = "[" + FindPeer(*it)->name + "] ok!";
+        worldmsg::Bytes body{uint8_t(line.size() + 1)};
+        body.insert(body.end(), line.begin(), line.end());
+        body.push_back(0);
+        send(worldmsg::Payload(TSMSG_PARTY_CHAT, *it, body));
+        return true;
+    }
+    case TSMSG_FRIEND_ONLINE_CHECK: {
+        worldmsg::Bytes body;
+        Put(body, FindPeerByName(NameAt(payload, 8, 20)) ? 1 : 0, 4);
+        send(worldmsg::Payload(TSMSG_FRIEND_ONLINE_RESULT, 0, body));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void CTestSocialWorld::Tick(uint64_t qwNowMs, const SendFn& send)
+{
+    m_qwNow = qwNowMs;
+    for (auto it = m_Accepts.begin(); it != m_Accepts.end();) {
+        if (it->qwAt > qwNowMs) {
+            ++it;
+            continue;
+        }
+        const Peer* pPeer = FindPeer(it->dwPeer);
+        it = m_Accepts.erase(it);
+        if (!pPeer || m_Party.size() >= PARTY_MAX || InParty(pPeer->dwId)) continue;
+        if (m_Party.empty()) m_Party = {m_dwOwnId};
+        m_Party.push_back(pPeer->dwId);
+        worldmsg::Bytes body(4, 0);
+        const worldmsg::Bytes record = Record(*pPeer, false);
+        body.insert(body.end(), record.begin(), record.end());
+        send(worldmsg::Payload(TSMSG_PARTY_JOIN, 0, body));
+        m_log("SOCIAL " + pPeer->name + " joined");
+    }
+}
