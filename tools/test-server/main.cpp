@@ -4,15 +4,19 @@
 //   --account NAME:PASSWORD[:inuse]                an account (repeatable; default demo:demo)
 //   --group-closed                                 the first server group is not open
 //   --servers N                                    servers in the load report (1)
-// Every event is one line on standard output; the process serves until it is interrupted.
+// Every event is one line on standard output; the process serves until it is interrupted. Lines on
+// standard input push chat to the joined client: "notice <text>", "system <text>",
+// "whisper <from> <text>" (UTF-8).
 
 #include "tools/test-server/testserver.h"
+#include "tools/test-server/world_chat.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 static CTestServer* s_pServer = nullptr;
 
@@ -73,6 +77,14 @@ int main(int argc, char** argv)
     s_pServer = &server;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::thread([] {
+        char szLine[512];
+        while (std::fgets(szLine, sizeof szLine, stdin)) {
+            std::string line(szLine);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            if (!line.empty()) CTestChatWorld::PushConsoleLine(line);
+        }
+    }).detach();
     server.Run();
     s_pServer = nullptr;
     return 0;

@@ -57,12 +57,14 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     subs.push_back(worldmsg::ItemDrop(m_wNextItem++, 1, 1, 4, 6));
     send(worldmsg::Bundle(subs));
     m_log("WORLD placed " + std::to_string(dwCharacterId));
+    m_ChatWorld.OnJoin(dwCharacterId, send);
 }
 
 void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send)
 {
     if (!IsJoined()) return;
     if (m_NpcWorld.OnRequest(nCode, payload, send)) return;
+    if (m_ChatWorld.OnRequest(nCode, payload, send)) return;
     if (m_SocialWorld.OnRequest(nCode, payload, send)) return;
     if (nCode == TSMSG_ACTION) {
         const uint32_t dwTarget = LE(payload, 10, 4);
@@ -94,6 +96,7 @@ void CTestWorld::Tick(uint64_t qwNowMs, const SendFn& send)
     if (!IsJoined()) return;
     m_NpcWorld.Tick(qwNowMs, send);
     m_SocialWorld.Tick(qwNowMs, send);
+    m_ChatWorld.Tick(qwNowMs, send);
     std::vector<worldmsg::Bytes> subs;
     if (qwNowMs >= m_qwNextWalk) {
         m_qwNextWalk = qwNowMs + WALK_MS;

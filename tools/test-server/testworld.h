@@ -3,6 +3,7 @@
 // players walk their paths, keeps two monsters that walk, strike the own character and die after a
 // few hits (dropping gold), two NPCs and a ground item; it answers actions and pick-ups.
 
+#include "tools/test-server/world_chat.h"
 #include "tools/test-server/world_npc.h"
 #include "tools/test-server/world_social.h"
 
@@ -46,6 +47,7 @@ private:
     std::function<void(const std::string&)> m_log;
     CTestNpcWorld m_NpcWorld{m_log};
     CTestSocialWorld m_SocialWorld{m_log};
+    CTestChatWorld m_ChatWorld{m_log};
     uint32_t m_dwOwnId = 0;
     std::vector<Walker> m_Players;
     std::vector<Monster> m_Monsters;

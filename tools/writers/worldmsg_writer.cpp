@@ -196,6 +196,15 @@ Bytes MoneyDrop(uint16_t itemId, uint32_t amount, int x, int y)
 }
 
 Bytes ItemDestroyWord(uint16_t itemId) { return Sub(26, itemId, CBinWriter{}, 2); }
+Bytes Chat(uint32_t id, const std::string& text)
+{
+    CBinWriter b;
+    const size_t n = std::min<size_t>(text.size(), 255);
+    b.U8(uint32_t(n));
+    b.Bytes(text.data(), n);
+    return Sub(13, id, b);
+}
+
 Bytes UserLogout(uint32_t id) { return Sub(22, id, CBinWriter{}); }
 Bytes End() { return Sub(19, 0, CBinWriter{}); }
 

@@ -50,6 +50,8 @@ Bytes Damage(uint32_t target, uint16_t damage, uint8_t hits);
 Bytes ItemDrop(uint16_t itemId, uint8_t index, uint8_t count, int x, int y);
 Bytes MoneyDrop(uint16_t itemId, uint32_t amount, int x, int y);
 Bytes ItemDestroyWord(uint16_t itemId);
+// ODT_CHAT: the speaker's words (code page 949), at most 255 bytes.
+Bytes Chat(uint32_t id, const std::string& text);
 Bytes UserLogout(uint32_t id);
 Bytes End();
 // The bundle payload of the sub-messages, counted.
