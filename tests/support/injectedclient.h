@@ -154,6 +154,50 @@ inline bool PrepareSampleRun(const std::string& dir, const CTestServerProcess& s
     return WriteGeneralCfg(dir + "/General.cfg", cfg);
 }
 
+// A screenshot of the client kept as the artifact pszName and loaded into screen; false without one.
+inline bool TakeShotArtifact(CClientProcess& client, const std::string& dir, const char* pszName, SCREEN& screen)
+{
+    client.Command("shot");
+    const std::string shot = WaitForScreenShot(dir, 10000);
+    if (shot.empty()) return false;
+    const std::filesystem::path artifacts = std::filesystem::path(QUELMAR_TEST_BINARY_DIR) / "test-artifacts";
+    std::error_code ec;
+    std::filesystem::create_directories(artifacts, ec);
+    std::filesystem::copy_file(shot, artifacts / pszName, std::filesystem::copy_options::overwrite_existing, ec);
+    const bool bLoaded = screen.Load(shot);
+    std::filesystem::remove(shot, ec);
+    return bLoaded;
+}
+
+// The demo account's log-in typed on the log-in screen, then Enter on the character list once it
+// came (Alpha is selected first); false when a step's answer does not come.
+inline bool StartFirstCharacterAsDemo(CClientProcess& client, CTestServerProcess& server)
+{
+    if (!server.WaitLine("SEND login TSMSG_VERSION_RESULT", 20000)) return false;
+    client.Command("text demo");
+    client.Command("key 9");  // Tab
+    client.Command("text demo");
+    client.Command("key 13");  // Enter
+    if (!server.WaitLine("SEND world TSMSG_CHARACTER_LIST", 20000)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    client.Command("key 13");
+    return server.WaitLine("WORLD placed 5001", 20000);
+}
+
+// Shots every second until the field shows past the loading screen (with the status bar when
+// asked), at most 15 s; the last shot stays in screen and as the artifact.
+inline bool WaitForField(CClientProcess& client, const std::string& dir, const char* pszShot, SCREEN& screen,
+                         bool bStatusBar)
+{
+    for (int i = 0; i < 15; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (!TakeShotArtifact(client, dir, pszShot, screen)) return false;
+        if (screen.LitShare(0, 150, 1024, 768) > 0.8 && (!bStatusBar || screen.LitShare(10, 10, 290, 140) > 0.3))
+            return true;
+    }
+    return false;
+}
+
 inline bool HasLine(const std::vector<std::string>& lines, const std::string& prefix)
 {
     for (const std::string& l : lines)

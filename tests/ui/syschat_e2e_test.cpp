@@ -11,27 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-bool TakeShot(CClientProcess& client, const std::string& dir, const char* pszName, SCREEN& screen)
-{
-    client.Command("shot");
-    const std::string shot = WaitForScreenShot(dir, 10000);
-    if (shot.empty()) return false;
-    const fs::path artifacts = fs::path(QUELMAR_TEST_BINARY_DIR) / "test-artifacts";
-    std::error_code ec;
-    fs::create_directories(artifacts, ec);
-    fs::copy_file(shot, artifacts / pszName, fs::copy_options::overwrite_existing, ec);
-    const bool bLoaded = screen.Load(shot);
-    fs::remove(shot, ec);
-    return bLoaded;
-}
 
 void Sleep(int nMs) { std::this_thread::sleep_for(std::chrono::milliseconds(nMs)); }
 
@@ -47,23 +30,9 @@ TEST(ChatWindowEndToEnd, TypedLinesGoOutFilteredAndWhispersComeBack)
 
     CClientProcess client(dir.Path());
     ASSERT_TRUE(client.Ok());
-    ASSERT_TRUE(server.WaitLine("SEND login TSMSG_VERSION_RESULT", 20000));
-    client.Command("text demo");
-    client.Command("key " + std::to_string(VK_TAB));
-    client.Command("text demo");
-    client.Command("key " + std::to_string(VK_RETURN));
-    ASSERT_TRUE(server.WaitLine("SEND world TSMSG_CHARACTER_LIST", 20000)) << "no character list";
-    Sleep(1500);
-    client.Command("key " + std::to_string(VK_RETURN));
-    ASSERT_TRUE(server.WaitLine("WORLD placed 5001", 20000)) << "Alpha did not enter the world";
+    ASSERT_TRUE(StartFirstCharacterAsDemo(client, server)) << "Alpha did not enter the world";
     SCREEN screen;
-    bool bField = false;
-    for (int i = 0; i < 15 && !bField; ++i) {
-        Sleep(1000);
-        ASSERT_TRUE(TakeShot(client, dir.Path(), "chat_field.bmp", screen));
-        bField = screen.LitShare(0, 150, 1024, 768) > 0.8;
-    }
-    ASSERT_TRUE(bField) << "the field did not show";
+    ASSERT_TRUE(WaitForField(client, dir.Path(), "chat_field.bmp", screen, false)) << "the field did not show";
 
     // Enter, a Korean line with a listed word, Enter: the server gets it replaced.
     client.Command("key " + std::to_string(VK_RETURN));
@@ -81,12 +50,12 @@ TEST(ChatWindowEndToEnd, TypedLinesGoOutFilteredAndWhispersComeBack)
     client.Command("key " + std::to_string(VK_RETURN));
     EXPECT_TRUE(server.WaitLine("CHAT whisper to Echo '[Alpha] 반가워'", 10000));
     Sleep(800);
-    ASSERT_TRUE(TakeShot(client, dir.Path(), "chat_whisper_floating.bmp", screen));
+    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "chat_whisper_floating.bmp", screen));
 
     // C shows the window with its log.
     client.Command("key " + std::to_string('C'));
     Sleep(800);
-    ASSERT_TRUE(TakeShot(client, dir.Path(), "chat_window.bmp", screen));
+    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "chat_window.bmp", screen));
     EXPECT_GT(screen.LitShare(6, 514, 534, 748), 0.5) << "the chat window's log area";
 
     for (const std::string& l : server.Lines()) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;

@@ -40,20 +40,6 @@ POINT ScreenOf(int nOwnX, int nOwnY, D3DVECTOR at)
 // The middle of a cell, a little above the ground.
 D3DVECTOR CellPoint(int nX, int nY, float fHeight) { return {float(nX) * 120.0f + 60.0f, fHeight, -(float(nY) * 120.0f + 60.0f)}; }
 
-bool TakeShot(CClientProcess& client, const std::string& dir, const char* pszName, SCREEN& screen)
-{
-    client.Command("shot");
-    const std::string shot = WaitForScreenShot(dir, 10000);
-    if (shot.empty()) return false;
-    const fs::path artifacts = fs::path(QUELMAR_TEST_BINARY_DIR) / "test-artifacts";
-    std::error_code ec;
-    fs::create_directories(artifacts, ec);
-    fs::copy_file(shot, artifacts / pszName, fs::copy_options::overwrite_existing, ec);
-    const bool bLoaded = screen.Load(shot);
-    fs::remove(shot, ec);
-    return bLoaded;
-}
-
 void Sleep(int nMs) { std::this_thread::sleep_for(std::chrono::milliseconds(nMs)); }
 
 }  // namespace
@@ -68,26 +54,12 @@ TEST(WorldSceneEndToEnd, AlphaEntersTheFieldWalksAndFellsAMonster)
 
     CClientProcess client(dir.Path());
     ASSERT_TRUE(client.Ok());
-    ASSERT_TRUE(server.WaitLine("SEND login TSMSG_VERSION_RESULT", 20000));
-    client.Command("text demo");
-    client.Command("key " + std::to_string(VK_TAB));
-    client.Command("text demo");
-    client.Command("key " + std::to_string(VK_RETURN));
-    ASSERT_TRUE(server.WaitLine("SEND world TSMSG_CHARACTER_LIST", 20000)) << "no character list";
-    Sleep(1500);
-    client.Command("key " + std::to_string(VK_RETURN));  // Alpha is selected first
-    ASSERT_TRUE(server.WaitLine("WORLD placed 5001", 20000)) << "Alpha did not enter the world";
+    ASSERT_TRUE(StartFirstCharacterAsDemo(client, server)) << "Alpha did not enter the world";
 
     // The field with the status bar once the loading screen has gone (a loaded machine takes
     // longer); the own character stands in the middle of the screen.
     SCREEN screen;
-    bool bField = false;
-    for (int i = 0; i < 15 && !bField; ++i) {
-        Sleep(1000);
-        ASSERT_TRUE(TakeShot(client, dir.Path(), "world_field.bmp", screen));
-        bField = screen.LitShare(0, 150, 1024, 768) > 0.8 && screen.LitShare(10, 10, 290, 140) > 0.3;
-    }
-    EXPECT_TRUE(bField) << "the field and the status bar";
+    EXPECT_TRUE(WaitForField(client, dir.Path(), "world_field.bmp", screen, true)) << "the field and the status bar";
 
     // Hold the button on the monster at (4, 2): the own character walks up to it (the walk is
     // sent) and strikes until it falls.
@@ -101,7 +73,7 @@ TEST(WorldSceneEndToEnd, AlphaEntersTheFieldWalksAndFellsAMonster)
     EXPECT_TRUE(bDied) << "the monster did not fall (aimed at " << monster.x << "," << monster.y << ")";
     EXPECT_TRUE(server.WaitLine("RECV game TSMSG_MOVE ok", 1000)) << "no walk to the monster";
     Sleep(500);
-    ASSERT_TRUE(TakeShot(client, dir.Path(), "world_after_fight.bmp", screen));
+    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "world_after_fight.bmp", screen));
 
     // A click on open ground beside the own character walks (toward the pointer while held).
     const auto moves = [&server] {
@@ -117,7 +89,7 @@ TEST(WorldSceneEndToEnd, AlphaEntersTheFieldWalksAndFellsAMonster)
     client.Command("up 300 600");
     Sleep(1500);
     EXPECT_GT(moves(), nMoves) << "no walk on the ground";
-    ASSERT_TRUE(TakeShot(client, dir.Path(), "world_walked.bmp", screen));
+    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "world_walked.bmp", screen));
 
     const std::vector<std::string> lines = server.Lines();
     for (const std::string& l : lines) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
