@@ -4,14 +4,9 @@
 #include "net/msgcatalogue.h"
 
 #define QM_PENDING_HANDLERS(X) \
-    X(Receive_TS_ItemPermitFromFieldToInven) \
-    X(Receive_TS_PermitItemToField) \
     X(Receive_TS_PermitCommonItemBuyMsg) \
     X(Receive_TS_PermitItemSellMsg) \
-    X(Receive_TS_LifeItemPermitFromFieldToInven) \
     X(Receive_TS_PermitConsumeItemUse) \
-    X(Receive_TS_PermitItemChange) \
-    X(Receive_TS_LandItemTarget) \
     X(Receive_TS_PermitSpecialItemUse) \
     X(Receive_TS_TradeRequest) \
     X(Receive_TS_TradeAccept) \
@@ -25,21 +20,11 @@
     X(Receive_TS_TradeGoldRegister) \
     X(Receive_TS_PermitTradeGoldRegister) \
     X(Receive_TS_TradeCancel) \
-    X(Receive_TS_ItemDenyFromFieldToInven) \
     X(Receive_TS_PermitMoveFromBankToBank) \
     X(Receive_TS_PermitMoveFromInvenToBank) \
-    X(Receive_TS_PermitMoveFromBankToInven) \
     X(Receive_TS_TradeItemsArrive) \
-    X(Receive_TS_RefuseItemGain) \
-    X(Receive_TS_PermitBufferMove) \
     X(Receive_TS_TradeFailInvenFull) \
-    X(Receive_TS_InvalidObjectMsg) \
     X(Receive_TS_TradeItemRegisteredEx) \
-    X(Receive_TS_PermitMergeItemFromInvenMsg) \
-    X(Receive_TS_BlessBonus) \
-    X(Receive_TS_BlessBonusFromPartyMember) \
-    X(Receive_TS_StackItemPermitFromFieldToInven) \
-    X(Receive_TS_PermitMoveItemToInvenFromInven) \
     X(Receive_TS_PermitCreateChatRoom) \
     X(Receive_TS_PermitJoinChatRoom) \
     X(Receive_TS_ChatRoomSay) \
@@ -57,7 +42,6 @@
     X(Receive_TS_TradeRoomPrice) \
     X(Receive_TS_TradeRoomDeleteItem) \
     X(Receive_TS_TradeRoomAway) \
-    X(Receive_TS_ItemError) \
     X(Receive_TS_BankItemList) \
     X(Receive_TS_GuildDissolve) \
     X(Receive_TS_TempGuildCreated) \

@@ -4,41 +4,33 @@
 
 namespace {
 
-constexpr int DIGITS_MAX = 127;
-// Room for the digits and a separator per three of them.
-constexpr int FORMATTED_SIZE = DIGITS_MAX + DIGITS_MAX / 3 + 1;
+constexpr size_t DIGITS_MAX = 127;
 
-void Group(const char* pszDigits, char* pszOut)
+std::string Group(const char* pszDigits)
 {
-    int n = 0;
-    char digits[DIGITS_MAX + 1];
-    for (const char* p = pszDigits; *p && n < DIGITS_MAX; ++p)
-        if (*p >= '0' && *p <= '9') digits[n++] = *p;
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) pszOut[k++] = ',';
-        pszOut[k++] = digits[i];
+    std::string digits;
+    for (const char* p = pszDigits; *p && digits.size() < DIGITS_MAX; ++p)
+        if (*p >= '0' && *p <= '9') digits += *p;
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        out += digits[i];
     }
-    pszOut[k] = 0;
+    return out;
 }
 
 }  // namespace
 
-const char* FormatNumber(unsigned int nValue)
+std::string FormatNumber(unsigned int nValue)
 {
-    static char s_szNumber[FORMATTED_SIZE];
     char digits[16];
     std::snprintf(digits, sizeof digits, "%u", nValue);
-    Group(digits, s_szNumber);
-    return s_szNumber;
+    return Group(digits);
 }
 
-const char* FormatDigitString(const char* pszDigits)
-{
-    static char s_szDigits[FORMATTED_SIZE];
-    Group(pszDigits ? pszDigits : "", s_szDigits);
-    return s_szDigits;
-}
+std::string FormatDigitString(const char* pszDigits) { return Group(pszDigits ? pszDigits : ""); }
 
 int CountDigitSeparatorsBefore(int nDigits, int nPos)
 {

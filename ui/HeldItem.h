@@ -2,6 +2,7 @@
 // The item the player drags between windows: one record, with the request-pending flag that blocks
 // further moves until the server answers.
 
+#include "platform/wintypes.h"
 #include "world/items/Item.h"
 
 #include <cstdint>
@@ -49,3 +50,20 @@ extern CHeldItem g_HeldItem;
 // Empties g_HeldItem: nothing held or pending, drop position 0/0, kinds and indices -1, source
 // cell zero, item empty. Result: -1.
 int ResetHeldItem();
+
+// The item-request watchdog: window timer 1124 of the main window.
+constexpr uintptr_t ITEM_REQUEST_TIMER_ID = 1124;
+constexpr UINT ITEM_REQUEST_TIMEOUT_MS = 20000;
+constexpr int HELD_ITEM_TIMEOUT_TITLE_LINE = 747;
+constexpr int HELD_ITEM_TIMEOUT_TEXT_LINE = 748;
+constexpr int HELD_ITEM_TIMEOUT_RESULT = 2;  // the world scene ends the program on it
+
+// The held item's request-pending flag set and the watchdog started.
+void BeginItemRequest();
+// Timer 1124 alone stopped (the flag stays as the caller leaves it).
+void StopItemRequestTimer();
+// The answer ended the request: the flag cleared and the watchdog stopped.
+void EndItemRequest();
+// The watchdog fired: while still pending, the lost-connection box (result 2); the record stays
+// pending.
+void OnHeldItemTimeout(HWND hWnd, UINT nMsg, uintptr_t nId, DWORD dwTime);

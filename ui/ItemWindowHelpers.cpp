@@ -12,23 +12,6 @@
 
 #include <algorithm>
 
-void StopItemRequestTimer()
-{
-    if (const HWND hMain = GetUIMainWindow()) KillTimer(hMain, ITEM_REQUEST_TIMER_ID);
-}
-
-void BeginItemRequest()
-{
-    g_HeldItem.m_bPending = 1;
-    if (const HWND hMain = GetUIMainWindow()) SetTimer(hMain, ITEM_REQUEST_TIMER_ID, ITEM_REQUEST_TIMEOUT_MS, nullptr);
-}
-
-void EndItemRequest()
-{
-    g_HeldItem.m_bPending = 0;
-    StopItemRequestTimer();
-}
-
 void PlayUISound(int nSound)
 {
     if (g_pSoundManager) g_pSoundManager->PlayEffect(nSound);

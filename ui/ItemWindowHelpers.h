@@ -3,22 +3,13 @@
 // lines they give on both channels, UI sounds and bringing up the inventory beside them.
 
 #include "platform/wintypes.h"
+#include "ui/HeldItem.h"  // the item-request watchdog
 
 #include <cstdint>
-
-constexpr uintptr_t ITEM_REQUEST_TIMER_ID = 1124;
-constexpr UINT ITEM_REQUEST_TIMEOUT_MS = 20000;
 
 constexpr int UI_SOUND_OPEN = 7;
 constexpr int UI_SOUND_ITEM_PICKED = 10;
 constexpr int UI_SOUND_DIALOG_CLOSED = 54;
-
-// The held item's request-pending flag set and timer 1124 of the main window started.
-void BeginItemRequest();
-// The flag cleared and the timer stopped.
-void EndItemRequest();
-// Timer 1124 alone stopped (the flag stays as the caller leaves it).
-void StopItemRequestTimer();
 
 void PlayUISound(int nSound);
 // The line in the chat log and as a system message, in the colour (COLORREF).

@@ -334,9 +334,9 @@ void CUIEdit::Render()
     SendMessage(m_hEdit, EM_GETSEL, WPARAM(&dwSelStart), LPARAM(&dwSelEnd));
 
     RECT rc = m_rcHit;
-    const char* pszFormatted = nullptr;
+    const std::string formatted = bNumber ? FormatDigitString(text.c_str()) : std::string();
+    const char* pszFormatted = formatted.c_str();
     if (bNumber) {
-        pszFormatted = FormatDigitString(text.c_str());
         DrawTextA(hDC, pszFormatted, -1, &rc, FORMAT_RIGHT);
     } else {
         DrawTextA(hDC, text.c_str() + nFirst, nLast - nFirst, &rc, FORMAT_LEFT);

@@ -9,6 +9,9 @@ public:
 
     // The stat raise buttons, while points remain to spend.
     void ShowStatButtons() { m_bStatButtonsShown = 1; }
+    // The own weapon kind after an equipment change.
+    void SetWeaponKind(int nWeaponKind) { m_nWeaponKind = nWeaponKind; }
 
     int m_bStatButtonsShown = 0;
+    int m_nWeaponKind = 0;
 };

@@ -33,6 +33,7 @@
 #include "world/map/Terrain.h"
 #include "world/map/Weather.h"
 #include "world/objects/Monster.h"
+#include "ui/UIWndMng.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/ObjectManager.h"
 #include "world/objects/OtherPlayer.h"
@@ -400,6 +401,8 @@ void CShellObjectUpdateWorld::PlaceOwnCharacter(const OwnPlacement& p)
     g_pAccountInfo->m_byWorldEntryPhase = PHASE_NONE;
     me.m_bStepping = 0;
     me.m_StepList.Clear();
+    // The inventory binds to the character's items once, on the first appearance.
+    if (g_pUIWndMng) g_pUIWndMng->m_Inventory.AutoSort();
 }
 
 class CShellOwnCharacterWorld : public IOwnCharacterWorld {

@@ -199,7 +199,8 @@ void CStatusBar::RenderNumbers(const StatusBarValues& v) const
         if (szLevel[i] >= '0' && szLevel[i] <= '9')
             BlitCell(SBP_LEVEL, szLevel[i] - '0', STATUSBAR_DIGIT_CELL, STATUSBAR_DIGIT_CELL, 150 + 10 * i, 15);
     int x = 140;
-    for (const char* p = FormatNumber(v.dwGold); *p; ++p) {
+    const std::string gold = FormatNumber(v.dwGold);
+    for (const char* p = gold.c_str(); *p; ++p) {
         if (*p == ',') {
             x += 6;
             BlitCell(SBP_GOLD, STATUSBAR_COMMA_CELL, STATUSBAR_DIGIT_CELL, STATUSBAR_DIGIT_CELL, x, 32);

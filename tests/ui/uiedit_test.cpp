@@ -297,10 +297,10 @@ TEST_F(UIEditTest, APasswordBoxDrawsOneStarPerByte)
 
 TEST_F(UIEditTest, ANumberBoxShowsCommasRightAlignedWithTheCaretAtTheRightEdge)
 {
-    EXPECT_STREQ(FormatDigitString("1234567"), "1,234,567");
-    EXPECT_STREQ(FormatNumber(1000), "1,000");
-    EXPECT_STREQ(FormatNumber(999), "999");
-    EXPECT_STREQ(FormatNumber(0), "0");
+    EXPECT_EQ(FormatDigitString("1234567"), "1,234,567");
+    EXPECT_EQ(FormatNumber(1000), "1,000");
+    EXPECT_EQ(FormatNumber(999), "999");
+    EXPECT_EQ(FormatNumber(0), "0");
 
     CUIEdit box;
     Make(box, kSingleLine | ES_NUMBER);

@@ -444,9 +444,79 @@ bool WriteDatabase(const std::string& dir, const Database& db)
     return ok;
 }
 
-bool WriteSampleItemData(const std::string& dir)
+Database InventorySampleDatabase()
 {
     Database db = SampleDatabase();
+    Itm great = db.graphics[0][0];
+    great.cellWidth = 2;
+    great.cellHeight = 4;
+    db.graphics[0].push_back(great);
+    db.list.graphics[0].push_back("GreatSword");
+    Itm hide = db.graphics[3][0];
+    hide.cellWidth = 2;
+    hide.cellHeight = 3;
+    db.graphics[3].push_back(hide);
+    db.list.graphics[3].push_back("Hide");
+
+    struct WeaponRow {
+        const char* name;
+        uint8_t type, grade;
+        uint16_t graphic, magic;
+    };
+    const WeaponRow weapons[] = {
+        {"\xBC\xD2\xB5\xE5", 3, 2, 0, 0},                                      // 소드
+        {"\xC5\xF5\xC7\xDA\xB5\xF0\xB5\xE5 \xBC\xD2\xB5\xE5", 4, 9, 2, 0},  // 투핸디드 소드
+        {"\xBA\xB8\xBF\xEC", 9, 4, 1, 3},                                      // 보우
+    };
+    for (const WeaponRow& row : weapons) {
+        WeaponFields wf;
+        wf.name = row.name;
+        wf.weaponType = row.type;
+        wf.grade = row.grade;
+        wf.price = 800;
+        wf.speed = 1200;
+        wf.magic = row.magic;
+        wf.damage = {uint16_t(8 + row.grade), uint16_t(16 + row.grade), 2, 4, 0, 0, 0, 0};
+        wf.invenSound = 31;
+        Weapon w = db.weapons[0];
+        w.graphic = row.graphic;
+        w.body = WeaponBody(wf);
+        db.weapons.push_back(w);
+    }
+
+    auto raw = [](int category, uint16_t graphic, const std::string& name, int32_t price, uint8_t stackable,
+                  int kind, int value) {
+        Bytes b = RawRecord(category, {graphic, name, price, stackable, -1, -1});
+        b[28] = uint8_t(kind);
+        if (value >= 0) b[29] = uint8_t(value), b[30] = uint8_t(value >> 8);
+        return b;
+    };
+    const char* accessories[] = {"\xB8\xF1\xB0\xC9\xC0\xCC", "\xB1\xCD\xB0\xC9\xC0\xCC",
+                                 "\xC6\xC8\xC2\xEE"};  // 목걸이, 귀걸이, 팔찌
+    for (int k = 1; k <= 3; ++k) db.raw[2].push_back(raw(2, 0, accessories[k - 1], 500, 0, k, -1));
+    while (db.raw[2].size() < 16) db.raw[2].push_back(raw(2, 0, "Ring" + std::to_string(db.raw[2].size()), 500, 0, 4, -1));
+    db.raw[2].push_back(raw(2, 0, "\xC3\xDF\xC0\xFB\xC0\xC7 \xB9\xDD\xC1\xF6", 900, 0, 4, -1));  // 추적의 반지
+
+    db.raw[3].push_back(raw(3, 0, "\xB1\xA4\xBC\xAE", 5, 1, 0, -1));            // 광석
+    db.raw[3].push_back(raw(3, 1, "\xB0\xA1\xC1\xD7 \xB9\xE6\xC6\xD0", 60, 0, 0, -1));  // 가죽 방패
+    while (db.raw[3].size() < 85) db.raw[3].push_back(raw(3, 0, "Stuff" + std::to_string(db.raw[3].size()), 1, 0, 0, -1));
+    db.raw[3].push_back(raw(3, 0, "\xC0\xCC\xBA\xA5\xC6\xAE 1", 0, 0, 0, -1));  // 이벤트 1
+    db.raw[3].push_back(raw(3, 0, "\xC0\xCC\xBA\xA5\xC6\xAE 2", 0, 0, 0, -1));
+
+    db.raw[4].push_back(raw(4, 0, "\xB8\xB6\xB3\xAA \xB9\xB0\xBE\xE0", 40, 1, 1, -1));  // 마나 물약
+    db.raw[4].push_back(raw(4, 0, "\xB1\xCD\xC8\xAF \xC1\xD6\xB9\xAE\xBC\xAD", 200, 1, 5, 3));  // 귀환 주문서
+    db.raw[4].push_back(raw(4, 0, "\xB3\xB0\xC0\xBA \xC1\xD6\xB9\xAE\xBC\xAD", 200, 1, 5, 12));  // 낡은 주문서
+    while (db.raw[4].size() < 11) db.raw[4].push_back(raw(4, 0, "Drink" + std::to_string(db.raw[4].size()), 10, 1, 0, -1));
+    db.raw[4].push_back(raw(4, 0, "\xB1\xE2\xBA\xBB \xB9\xB0\xBE\xE0", 0, 1, 0, -1));  // 기본 물약
+
+    db.raw[5][0][28] = 2;  // the bounty
+    db.raw[5].push_back(raw(5, 0, "\xB1\xE2\xBC\xFA\xBC\xAD", 300, 0, 4, 1));  // 기술서
+    return db;
+}
+
+bool WriteSampleItemData(const std::string& dir)
+{
+    Database db = InventorySampleDatabase();
     npcsample::AddShopItems(db);
     return WriteDatabase(dir, db);
 }

@@ -134,6 +134,12 @@ void FillArmourRows(Armour& a, const Itm& itm);
 // A small consistent database: one ".itm" of each kind 0-5, one record per category except armour,
 // which holds armourCount pieces (859 covers every armour set), 30 glow pictures, 256 materials.
 Database SampleDatabase(int armourCount = 859);
+// The sample database with what the inventory shows: a sword, a two-handed sword (2 x 4) and a
+// bow, the armour of the sample (its sets, a shield and a cloak among them), accessories of kinds
+// 0-3 and index 16, stackable ore and potions, a 2 x 3 general item, event items 85 and 86, a
+// teleport scroll (and one naming a destination outside the table), a bounty and a skill book.
+// Raw records carry their kind at byte 28, a scroll's destination at 29 and a book's skill at 29.
+Database InventorySampleDatabase();
 // Writes every file of the database into <dir>/Item (made when missing); false on a write error.
 bool WriteDatabase(const std::string& dir, const Database& db);
 // The sample-data maker's entry point.

@@ -71,6 +71,13 @@ enum : uint16_t {
 };
 }
 
+// Fields of the raw records (accessory, general, consumable, special) after the price: the
+// record's kind byte, a teleport scroll's destination, and a skill book's skill number, which
+// shares its two bytes with the special record's drop sound.
+namespace RawBody {
+enum : uint16_t { KIND = 28, TELEPORT_DESTINATION = 29, SKILL = 29 };
+}
+
 // Where every category keeps the fields the getters answer (offsets into the record body).
 struct ItemRecordLayout {
     uint16_t m_wSize;

@@ -2,6 +2,7 @@
 
 #include "fx/point/PointEffectList.h"
 #include "fx/skill/SkillEffectList.h"
+#include "net/itemmessages.h"
 #include "net/moverequests.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/messagetable.h"
@@ -10,6 +11,7 @@
 #include "world/items/ItemTable.h"
 #include "ui/HeldItem.h"
 #include "ui/UIWndMng.h"
+#include "world/objects/MyPlayer.h"
 #include "world/items/ItemTable.h"
 
 namespace {
@@ -31,9 +33,16 @@ public:
     void SendMoveStepMsg(int nDirection) override { ::SendMoveStepMsg(nDirection); }
     void SendFieldMoveMsg(int nWarp) override { ::SendFieldMoveMsg(nWarp); }
     void SendTensionMsg(int nLevel) override { ::SendTensionMsg(nLevel); }
-    void SendItemFromFieldToInvenMsg(int, int) override {}
-    void SendStackItemFromFieldToInvenMsg(int) override {}
-    void SendConsumeItemUseMsg(int) override {}
+    // The ground item asked for is the own player's target.
+    void SendItemFromFieldToInvenMsg(int nCell, int nFlag) override
+    {
+        if (g_pMyPlayer) ::SendItemFromFieldToInvenMsg(g_pMyPlayer->m_dwTargetId, nCell, nFlag);
+    }
+    void SendStackItemFromFieldToInvenMsg(int nInventoryIndex) override
+    {
+        if (g_pMyPlayer) ::SendStackItemFromFieldToInvenMsg(g_pMyPlayer->m_dwTargetId, nInventoryIndex);
+    }
+    void SendConsumeItemUseMsg(int nInventoryIndex) override { ::SendConsumeItemUseMsg(nInventoryIndex); }
     void SendCharacterAliveMsg() override {}
 
     int GetSkillInfo(int, PlayerSkillInfo*) override { return 0; }
@@ -57,10 +66,13 @@ public:
     {
         return g_pItemTable ? g_pItemTable->FindLandItem(dwItemId) : nullptr;
     }
-    int FindFreeCell(const CItem&) override { return -1; }
+    int FindFreeCell(const CItem& item) override
+    {
+        int nIndex = -1;
+        return g_pUIWndMng && g_pUIWndMng->m_Inventory.FindFreeCell(&nIndex, item) ? nIndex : -1;
+    }
     int IsItemRequestPending() override { return g_HeldItem.m_bPending; }
-    // The watchdog timer is the held item's own (its time-out says the connection is gone).
-    void SetItemRequestPending() override { g_HeldItem.m_bPending = 1; }
+    void SetItemRequestPending() override { BeginItemRequest(); }
     void WriteSystemMessage(int nLine) override
     {
         if (const char* pszLine = MessageLine(nLine)) WriteLog(nullptr, 1, "%s\n", pszLine);
