@@ -50,14 +50,6 @@ uint16_t GroundCode(uint32_t dwId)
     return pItem ? pItem->m_ItemData.m_wCode : ITEM_CODE_NONE;
 }
 
-int SendUpgradeWithMaterials(int16_t nCode, int nItemIndex, uint16_t wItem, int nMaterialIndex, uint16_t wMaterial)
-{
-    CMsgBuilder msg(nCode, OwnId());
-    msg.U8(uint8_t(nItemIndex)).U16(wItem).U8(uint8_t(nMaterialIndex)).U16(wMaterial);
-    for (int i = 0; i < 9; ++i) msg.U8(0xFF);
-    return Queue(msg);
-}
-
 }  // namespace
 
 void SetItemRequestRecorder(ItemRequestRecorder recorder) { s_Recorder = std::move(recorder); }
@@ -105,20 +97,6 @@ int SendMoneyToFieldMsg(uint32_t dwAmount, int nCellX, int nCellY)
     return Queue(msg);
 }
 
-int SendCommonItemBuyMsg(uint32_t dwNpcId, int nPage, int nItem, int nIndex)
-{
-    CMsgBuilder msg(TSMSG_REQUEST_COMMON_ITEM_BUY, OwnId());
-    msg.U32(dwNpcId).U8(uint8_t(nPage)).U8(uint8_t(nItem)).U8(uint8_t(nIndex));
-    return Queue(msg);
-}
-
-int SendItemSellMsg(uint32_t dwNpcId, int nIndex)
-{
-    CMsgBuilder msg(TSMSG_REQUEST_ITEM_SELL, OwnId());
-    msg.U32(dwNpcId).U8(uint8_t(nIndex));
-    return Queue(msg);
-}
-
 int SendItemExchangeMsg(int nSlot, int nIndex)
 {
     return SendBytes(TSMSG_REQUEST_ITEM_EXCHANGE, {EquipPosition(nSlot), InvenPosition(nIndex)});
@@ -131,9 +109,6 @@ int SendMergeItemMsg(int nSource, int nCovered)
 
 int SendConsumeItemUseMsg(int nIndex) { return SendBytes(TSMSG_REQUEST_CONSUME_ITEM_USE, {uint8_t(nIndex)}); }
 int SendSpecialItemUseMsg(int nIndex) { return SendBytes(TSMSG_REQUEST_SPECIAL_ITEM_USE, {uint8_t(nIndex)}); }
-int SendBankOpenMsg() { return SendBytes(TSMSG_BANK_OPEN, {}); }
-int SendBankToBankMsg(int s, int d, int c) { return SendThree(TSMSG_REQUEST_MOVE_FROM_BANK_TO_BANK, s, d, c); }
-int SendInvenToBankMsg(int s, int d, int c) { return SendThree(TSMSG_REQUEST_MOVE_FROM_INVEN_TO_BANK, s, d, c); }
 int SendBankToInvenMsg(int s, int d, int c) { return SendThree(TSMSG_REQUEST_MOVE_FROM_BANK_TO_INVEN, s, d, c); }
 int SendInvenToInvenMsg(int s, int d, int c) { return SendThree(TSMSG_REQUEST_MOVE_ITEM_TO_INVEN_FROM_INVEN, s, d, c); }
 
@@ -142,41 +117,6 @@ int SendBankDepositMsg(uint32_t dwAmount)
     CMsgBuilder msg(TSMSG_BANK_MONEY, OwnId());
     msg.U32(dwAmount).U32(1);
     return Queue(msg);
-}
-
-int SendBankWithdrawMsg(uint32_t dwAmount)
-{
-    CMsgBuilder msg(TSMSG_BANK_MONEY, OwnId());
-    msg.U32(dwAmount).U32(0);
-    return Queue(msg);
-}
-
-int SendBankCloseMsg() { return SendBytes(TSMSG_BANK_CLOSE, {}); }
-
-int SendWeaponUpgradeMsg(int nWeaponIndex, uint16_t wWeaponItem, int nMaterialIndex)
-{
-    CMsgBuilder msg(TSMSG_REQUEST_WEAPON_UPGRADE, OwnId());
-    msg.U8(uint8_t(nWeaponIndex)).U16(wWeaponItem).U8(uint8_t(nMaterialIndex));
-    return Queue(msg);
-}
-
-int SendExpToItemMsg(int nIndex, uint16_t wValue)
-{
-    CMsgBuilder msg(TSMSG_REQUEST_EXP_TO_ITEM, OwnId());
-    msg.U8(uint8_t(nIndex)).U16(wValue);
-    return Queue(msg);
-}
-
-int SendArmorUpgradeMsg(int nArmourIndex, uint16_t wArmourItem, int nMaterialIndex, uint16_t wMaterialItem)
-{
-    return SendUpgradeWithMaterials(TSMSG_REQUEST_ARMOR_UPGRADE, nArmourIndex, wArmourItem, nMaterialIndex,
-                                    wMaterialItem);
-}
-
-int SendWeaponUpgradeStoneMsg(int nWeaponIndex, uint16_t wWeaponItem, int nMaterialIndex, uint16_t wMaterialItem)
-{
-    return SendUpgradeWithMaterials(TSMSG_REQUEST_WEAPON_UPGRADE_STONE, nWeaponIndex, wWeaponItem, nMaterialIndex,
-                                    wMaterialItem);
 }
 
 int SendInventorySortMsg(int nItemCount, const std::vector<std::pair<int, int>>& moves)

@@ -1,8 +1,10 @@
 #pragma once
 // The item requests (move, merge, swap, equip, drop, pick up, use, bank, shop, upgrade, sort) and
-// the handlers of the server's item permits and refusals. Every request is queued for the frame's
+// the handlers of the server's item permits and refusals (the shop, bank and upgrade windows' own
+// requests are in net/shopmessages.h). Every request is queued for the frame's
 // send pump; a recorder installed by the tests receives the bytes instead.
 
+#include "net/shopmessages.h"  // the shop, bank and upgrade requests
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -13,7 +15,6 @@
 // Item position bytes: bit 0 set for an inventory index, clear for an equipment slot.
 inline uint8_t EquipPosition(int nSlot) { return uint8_t(nSlot * 2); }
 inline uint8_t InvenPosition(int nIndex) { return uint8_t(nIndex * 2 + 1); }
-constexpr uint8_t ITEM_NO_COVERED = 255;
 
 // Receives every item request instead of the network client while set (null restores it).
 using ItemRequestRecorder = std::function<void(const BYTE* pData, int nSize)>;
@@ -29,23 +30,12 @@ int SendEquipToInvenMsg(int nSlot, int nIndex, int nCovered);
 int SendInvenToEquipMsg(int nIndex, int nSlot, int nCovered);
 // The own gold is lowered first; nothing is sent (0) when it is smaller than the amount.
 int SendMoneyToFieldMsg(uint32_t dwAmount, int nCellX, int nCellY);
-int SendCommonItemBuyMsg(uint32_t dwNpcId, int nPage, int nItem, int nIndex);
-int SendItemSellMsg(uint32_t dwNpcId, int nIndex);
 int SendItemExchangeMsg(int nSlot, int nIndex);
 int SendMergeItemMsg(int nSource, int nCovered);
 int SendConsumeItemUseMsg(int nIndex);
 int SendSpecialItemUseMsg(int nIndex);
-int SendBankOpenMsg();
-int SendBankToBankMsg(int nSource, int nDest, int nCovered);
-int SendInvenToBankMsg(int nSource, int nDest, int nCovered);
 int SendBankToInvenMsg(int nSource, int nDest, int nCovered);
 int SendBankDepositMsg(uint32_t dwAmount);
-int SendBankWithdrawMsg(uint32_t dwAmount);
-int SendBankCloseMsg();
-int SendWeaponUpgradeMsg(int nWeaponIndex, uint16_t wWeaponItem, int nMaterialIndex);
-int SendExpToItemMsg(int nIndex, uint16_t wValue);
-int SendArmorUpgradeMsg(int nArmourIndex, uint16_t wArmourItem, int nMaterialIndex, uint16_t wMaterialItem);
-int SendWeaponUpgradeStoneMsg(int nWeaponIndex, uint16_t wWeaponItem, int nMaterialIndex, uint16_t wMaterialItem);
 int SendInvenToInvenMsg(int nSource, int nDest, int nCovered);
 // TSMSG_INVENTORY_SORT: the item count, then (old, new) per moved item; queued and sent at once.
 int SendInventorySortMsg(int nItemCount, const std::vector<std::pair<int, int>>& moves);

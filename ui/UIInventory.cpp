@@ -9,6 +9,7 @@
 #include "shell/gfx/Mouse.h"
 #include "ui/FormatNumber.h"
 #include "ui/UIItemGrid.h"
+#include "ui/UITextDC.h"
 #include "ui/UIWndMng.h"
 #include "world/objects/MyPlayer.h"
 

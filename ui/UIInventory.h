@@ -154,8 +154,9 @@ private:
     // Placeable: CheckPlace succeeds and at most one item is covered, which is not for sale.
     // nCovered is the covered anchor or -1 when all cells are free.
     bool FindTarget(int x, int y, int* pnAnchor, int* pnCovered) const;
-    void ReserveFreeIndex();
-    void SendHeldRequest(int x, int y);
+    // The held item's move to the target under the mouse through the sender (source, target,
+    // covered or 255); 0 when the target does not take it.
+    int SendHeldToInven(int x, int y, int (*pfnSend)(int, int, int));
     void HideWindow();
     void DescribeWeapon(const CItem& item, int nFlags);
     void DescribeArmour(const CItem& item);

@@ -177,37 +177,34 @@ bool CUIInventory::FindTarget(int x, int y, int* pnAnchor, int* pnCovered) const
     return true;
 }
 
-void CUIInventory::MoveEquipToInven(int x, int y)
+int CUIInventory::SendHeldToInven(int x, int y, int (*pfnSend)(int, int, int))
 {
     int nAnchor = -1, nCovered = -1;
-    if (!g_pMyPlayer || !FindTarget(x, y, &nAnchor, &nCovered)) return;
+    if (!FindTarget(x, y, &nAnchor, &nCovered)) return 0;
     CHeldItem& h = g_HeldItem;
     h.m_nDestKind = HELD_INVENTORY;
     h.m_nDestIndex = nAnchor;
     h.m_nDropX = x;
     h.m_nDropY = y;
     BeginItemRequest();
-    SendEquipToInvenMsg(h.m_nSourceIndex, nAnchor, nCovered < 0 ? ITEM_NO_COVERED : nCovered);
+    pfnSend(h.m_nSourceIndex, nAnchor, nCovered < 0 ? ITEM_NO_COVERED : nCovered);
+    return 1;
+}
+
+void CUIInventory::MoveEquipToInven(int x, int y)
+{
+    if (!g_pMyPlayer || !SendHeldToInven(x, y, &SendEquipToInvenMsg)) return;
     CMyPlayer& me = *g_pMyPlayer;
-    if (h.m_nSourceIndex == EQUIP_RIGHT_HAND && me.m_abEquipped[EQUIP_LEFT_HAND] && !me.m_abEquipped[EQUIP_CARRIED]) {
+    // The left-hand weapon takes the right hand at once.
+    if (g_HeldItem.m_nSourceIndex == EQUIP_RIGHT_HAND && me.m_abEquipped[EQUIP_LEFT_HAND] &&
+        !me.m_abEquipped[EQUIP_CARRIED]) {
         CItem left;
         me.EquipItem(&left, EQUIP_LEFT_HAND, 0);
         me.EquipItem(&left, EQUIP_RIGHT_HAND, 1);
     }
 }
 
-void CUIInventory::MoveBankToInven(int x, int y)
-{
-    int nAnchor = -1, nCovered = -1;
-    if (!FindTarget(x, y, &nAnchor, &nCovered)) return;
-    CHeldItem& h = g_HeldItem;
-    h.m_nDestKind = HELD_INVENTORY;
-    h.m_nDestIndex = nAnchor;
-    h.m_nDropX = x;
-    h.m_nDropY = y;
-    BeginItemRequest();
-    SendBankToInvenMsg(h.m_nSourceIndex, nAnchor, nCovered < 0 ? ITEM_NO_COVERED : nCovered);
-}
+void CUIInventory::MoveBankToInven(int x, int y) { SendHeldToInven(x, y, &SendBankToInvenMsg); }
 
 void CUIInventory::MoveInvenToInven(int x, int y)
 {

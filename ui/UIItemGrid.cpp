@@ -3,6 +3,7 @@
 #include "platform/d3ddevice.h"
 #include "shell/core/log.h"
 #include "shell/gfx/Graphics.h"
+#include "ui/UITextDC.h"
 #include "ui/UIWndMng.h"
 #include "world/objects/Player.h"
 

@@ -49,20 +49,6 @@ void WriteLayoutInt(const char* pszSection, const char* pszKey, long nValue, con
 
 }  // namespace
 
-CUITextDC::CUITextDC()
-{
-    if (!g_pGraphics || !g_pGraphics->GetBackBufferDC(&m_hDC)) m_hDC = nullptr;
-    if (!m_hDC) return;
-    SelectUIFont(m_hDC, 0);
-    SetBkMode(m_hDC, TRANSPARENT);
-    SetTextColor(m_hDC, UI_TEXT_WHITE);
-}
-
-CUITextDC::~CUITextDC()
-{
-    if (m_hDC) g_pGraphics->ReleaseBackBufferDC(&m_hDC);
-}
-
 void FormatUIText(char (&szOut)[UI_TEXT_SIZE], const char* pszFormat, va_list args)
 {
     const int n = std::vsnprintf(szOut, sizeof szOut, pszFormat ? pszFormat : "", args);

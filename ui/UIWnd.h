@@ -128,21 +128,6 @@ private:
     bool FrameSteps(int nShape, float* pfDu, float* pfDv, int* pnColumns) const;
 };
 
-// The back buffer's device context with UI font 0 selected, white text on a transparent
-// background, for the scope; Ok() is false without one.
-class CUITextDC {
-public:
-    CUITextDC();
-    ~CUITextDC();
-    CUITextDC(const CUITextDC&) = delete;
-    CUITextDC& operator=(const CUITextDC&) = delete;
-    bool Ok() const { return m_hDC != nullptr; }
-    HDC Get() const { return m_hDC; }
-
-private:
-    HDC m_hDC = nullptr;
-};
-
 // Text formatted into a 260-byte buffer, cut before a double-byte character that would be split.
 void FormatUIText(char (&szOut)[UI_TEXT_SIZE], const char* pszFormat, va_list args)
     __attribute__((format(printf, 2, 0)));
