@@ -88,15 +88,6 @@ int SendInvenToEquipMsg(int nIndex, int nSlot, int nCovered)
     return SendThree(TSMSG_REQUEST_ITEM_CHANGE, InvenPosition(nIndex), EquipPosition(nSlot), nCovered);
 }
 
-int SendMoneyToFieldMsg(uint32_t dwAmount, int nCellX, int nCellY)
-{
-    if (!g_pMyPlayer || g_pMyPlayer->m_Values.dwGold < dwAmount) return 0;
-    g_pMyPlayer->m_Values.dwGold -= dwAmount;
-    CMsgBuilder msg(TSMSG_REQUEST_MONEY_TO_FIELD, OwnId());
-    msg.U32(dwAmount).U8(uint8_t(nCellX)).U8(uint8_t(nCellY));
-    return Queue(msg);
-}
-
 int SendItemExchangeMsg(int nSlot, int nIndex)
 {
     return SendBytes(TSMSG_REQUEST_ITEM_EXCHANGE, {EquipPosition(nSlot), InvenPosition(nIndex)});

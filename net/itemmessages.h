@@ -28,8 +28,6 @@ int SendStackItemFromFieldToInvenMsg(uint32_t dwGroundId, int nIndex);
 int SendItemToFieldMsg(int nIndex);
 int SendEquipToInvenMsg(int nSlot, int nIndex, int nCovered);
 int SendInvenToEquipMsg(int nIndex, int nSlot, int nCovered);
-// The own gold is lowered first; nothing is sent (0) when it is smaller than the amount.
-int SendMoneyToFieldMsg(uint32_t dwAmount, int nCellX, int nCellY);
 int SendItemExchangeMsg(int nSlot, int nIndex);
 int SendMergeItemMsg(int nSource, int nCovered);
 int SendConsumeItemUseMsg(int nIndex);
