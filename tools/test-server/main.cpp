@@ -4,12 +4,14 @@
 //   --account NAME:PASSWORD[:inuse]                an account (repeatable; default demo:demo)
 //   --group-closed                                 the first server group is not open
 //   --servers N                                    servers in the load report (1)
+//   --messy-inventory                              the own inventory overlaps, so the client sorts it
 // Every event is one line on standard output; the process serves until it is interrupted. Lines on
 // standard input push chat to the joined client: "notice <text>", "system <text>",
 // "whisper <from> <text>" (UTF-8).
 
 #include "tools/test-server/testserver.h"
 #include "tools/test-server/world_chat.h"
+#include "tools/test-server/world_inventory.h"
 
 #include <csignal>
 #include <cstdio>
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
         else if (arg == "--game-port") ok = number(options.nGamePort);
         else if (arg == "--servers") ok = number(options.nServerCount);
         else if (arg == "--group-closed") options.bGroupClosed = true;
+        else if (arg == "--messy-inventory") CTestInventoryWorld::s_bMessy = true;
         else if (arg == "--version" && value) {
             ok = std::sscanf(value, "%d.%d", &options.nVersionMajor, &options.nVersionMinor) == 2;
             ++i;

@@ -36,6 +36,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     d.damage[0][0] = 20;
     d.damage[0][1] = 8;
     m_NpcWorld.AddOwnItems(std::to_string(dwCharacterId), d);
+    m_InventoryWorld.AddOwnItems(d, OWN_X, OWN_Y);
     send(worldmsg::BuildCharacterData(dwCharacterId, d));
     send(worldmsg::Payload(TSMSG_WORLD_TIME, 0, {1, 0, 0, 0}));
 
@@ -63,6 +64,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
 void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send)
 {
     if (!IsJoined()) return;
+    if (m_InventoryWorld.OnRequest(nCode, payload, send)) return;
     if (m_NpcWorld.OnRequest(nCode, payload, send)) return;
     if (m_ChatWorld.OnRequest(nCode, payload, send)) return;
     if (m_SocialWorld.OnRequest(nCode, payload, send)) return;

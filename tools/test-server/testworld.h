@@ -4,6 +4,7 @@
 // few hits (dropping gold), two NPCs and a ground item; it answers actions and pick-ups.
 
 #include "tools/test-server/world_chat.h"
+#include "tools/test-server/world_inventory.h"
 #include "tools/test-server/world_npc.h"
 #include "tools/test-server/world_social.h"
 
@@ -48,6 +49,7 @@ private:
     CTestNpcWorld m_NpcWorld{m_log};
     CTestSocialWorld m_SocialWorld{m_log};
     CTestChatWorld m_ChatWorld{m_log};
+    CTestInventoryWorld m_InventoryWorld{m_log, m_NpcWorld.m_Inventory, m_NpcWorld.m_dwGold};
     uint32_t m_dwOwnId = 0;
     std::vector<Walker> m_Players;
     std::vector<Monster> m_Monsters;

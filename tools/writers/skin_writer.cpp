@@ -271,6 +271,23 @@ const WindowSkin kSocialSkins[] = {
 
 }  // namespace
 
+// The inventory: the titled frame, the grid area of 6 x 8 cells, the twelve slot frames and the
+// gold field.
+Skin InventorySkin()
+{
+    Skin s = TitledSkin(440, 400);
+    const uint8_t nGrid = uint8_t(s.textures.size());
+    s.textures.push_back(FlatTexture(Rgb555(6, 6, 10), 1));
+    s.textures.push_back(FlatTexture(Rgb555(9, 7, 4), 1));
+    s.shapes.push_back(Quad(230, 45, 193, 256, nGrid));
+    const int slots[][4] = {{89, 42, 154, 107},  {89, 110, 154, 206}, {17, 246, 82, 311}, {89, 210, 154, 306},
+                            {160, 245, 225, 310}, {160, 38, 225, 103}, {19, 110, 84, 239},  {159, 110, 224, 239},
+                            {16, 39, 48, 71},    {16, 72, 48, 104},   {51, 39, 83, 104}};
+    for (const auto& r : slots) s.shapes.push_back(Quad(r[0], r[1], r[2] - r[0], r[3] - r[1], uint8_t(nGrid + 1)));
+    s.shapes.push_back(Quad(223, 323, 120, 23, nGrid));
+    return s;
+}
+
 Skin SampleWindowSkin(int nWidth, int nHeight)
 {
     return TitledSkin(nWidth, nHeight);
@@ -286,6 +303,7 @@ bool WriteSampleSkins(const std::string& dir)
     for (const WindowSkin& w : kWindowSkins) bOk = bOk && WriteInf(ui + w.name, TitledSkin(w.w, w.h));
     // The social and trade windows at the sizes their buttons and grids need.
     for (const WindowSkin& w : kSocialSkins) bOk = bOk && WriteInf(ui + w.name, TitledSkin(w.w, w.h));
+    bOk = bOk && WriteInf(ui + "inventory.inf", InventorySkin());
     return bOk && WriteDatImage(ui + "ct_bg.dat", FlatPicture(256, 256, Rgb555(2, 2, 4))) &&
            WriteDatImage(ui + "face.dat", FacePicture()) && WriteDatImage(ui + "pt_hp.dat", GaugePicture());
 }

@@ -1,0 +1,279 @@
+#include "tools/test-server/world_inventory.h"
+
+#include "net/msgcatalogue.h"
+#include "tools/writers/itemlist_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool CTestInventoryWorld::s_bMessy = false;
+
+namespace {
+
+uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n && at + size_t(i) < b.size(); ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
+    return v;
+}
+
+constexpr uint16_t Code(int category, int index) { return uint16_t((index << 6) | category); }
+constexpr uint8_t NOT_COVERED = 255;
+constexpr int STACK_MAX = 30;
+constexpr int BUFFER = 96;
+constexpr uint32_t ITEM_ERROR_CODE = 321;
+
+worldmsg::Bytes Answer(int16_t nCode, std::initializer_list<uint8_t> body)
+{
+    return worldmsg::Payload(nCode, 0, worldmsg::Bytes(body));
+}
+
+worldmsg::Bytes U16Answer(int16_t nCode, uint32_t v, std::initializer_list<uint8_t> tail = {})
+{
+    worldmsg::Bytes b = {uint8_t(v), uint8_t(v >> 8)};
+    b.insert(b.end(), tail);
+    return worldmsg::Payload(nCode, 0, b);
+}
+
+worldmsg::Bytes U32Answer(int16_t nCode, uint32_t v, std::initializer_list<uint8_t> tail = {})
+{
+    worldmsg::Bytes b = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    b.insert(b.end(), tail);
+    return worldmsg::Payload(nCode, 0, b);
+}
+
+bool IsGold(uint16_t wCode) { return (wCode & 7) == 3 && (wCode & 0xFFC0) <= 128; }
+
+}  // namespace
+
+void CTestInventoryWorld::AddOwnItems(worldmsg::CharacterData& d, int nOwnX, int nOwnY)
+{
+    m_nOwnX = nOwnX;
+    m_nOwnY = nOwnY;
+    const std::map<int, Slot> items = {
+        {0, {Code(4, 0), 20, 0}},  // two stacks of one potion
+        {1, {Code(4, 0), 15, 0}},
+        {3, {Code(3, 2), 1, 0}},   // a 2 x 3 hide
+        {12, {Code(4, 1), 4, 0}},  // mana potions
+        {30, {Code(3, 1), 5, 0}},  // ore
+        {31, {Code(4, 2), 2, 0}},  // teleport scrolls
+        {50, {Code(0, 2), 1, 0}},  // a two-handed sword (2 x 4) on page 1
+        {60, {Code(0, 3), 1, 0}},  // a bow
+        {62, {Code(1, 230), 1, 0}},  // a set cloak
+        {63, {Code(2, 0), 1, 0}},  // a ring
+    };
+    for (const auto& [nIndex, slot] : items) m_Inventory[nIndex] = slot;
+    // The messy inventory: an ore inside the hide, which the client has to sort out.
+    if (s_bMessy) m_Inventory[4] = {Code(3, 1), 3, 0};
+    m_Equipment = {{6, {Code(0, 1), 1, 0}}, {1, {Code(1, 1), 1, 0}}};
+    d.withItems = true;
+    // The NPC world's items are in the list already.
+    for (const auto& [nIndex, slot] : items)
+        d.items.list1.push_back({slot.wCode, uint8_t(nIndex << 1 | 1), slot.byCount, slot.dwFlags, 0, 0});
+    if (s_bMessy) d.items.list1.push_back({Code(3, 1), uint8_t(4 << 1 | 1), 3, 0, 0, 0});
+    for (const auto& [nSlot, slot] : m_Equipment)
+        d.items.list1.push_back({slot.wCode, uint8_t(nSlot << 1), slot.byCount, slot.dwFlags, 0, 0});
+}
+
+void CTestInventoryWorld::Bad(const std::string& what) { m_log("BAD inventory " + what); }
+
+CTestInventoryWorld::Next CTestInventoryWorld::TakeNext()
+{
+    const Next e = m_eNext;
+    m_eNext = Next::Permit;
+    return e;
+}
+
+bool CTestInventoryWorld::Whisper(const std::vector<uint8_t>& payload)
+{
+    if (payload.size() < 30) return false;
+    const char* p = reinterpret_cast<const char*>(payload.data()) + 29;
+    const std::string text(p, strnlen(p, payload.size() - 29));
+    const std::pair<const char*, Next> words[] = {{"refuse", Next::Refuse}, {"deny", Next::Deny},
+                                                  {"invalid", Next::Invalid}, {"error", Next::Error},
+                                                  {"silent", Next::Silent}};
+    for (const auto& [word, next] : words)
+        if (text == word) {
+            m_eNext = next;
+            m_log("INVENTORY whisper " + text);
+            return true;
+        }
+    return false;
+}
+
+void CTestInventoryWorld::Drop(const Slot& slot, const SendFn& send)
+{
+    const uint16_t wId = m_wNextGround++;
+    m_Ground.push_back({wId, slot});
+    if (IsGold(slot.wCode)) {
+        send(worldmsg::Bundle({worldmsg::MoneyDrop(wId, slot.byCount, m_nOwnX, m_nOwnY + 1)}));
+        return;
+    }
+    worldmsg::Bytes sub = {11, 0, 25, uint8_t(wId), uint8_t(wId >> 8), uint8_t(slot.wCode), uint8_t(slot.wCode >> 8),
+                           uint8_t(m_nOwnX), uint8_t(m_nOwnX >> 8), uint8_t(m_nOwnY + 1), uint8_t((m_nOwnY + 1) >> 8)};
+    send(worldmsg::Bundle({sub}));
+}
+
+void CTestInventoryWorld::PickUp(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send,
+                                 bool* pbHandled)
+{
+    const bool bWide = nCode != TSMSG_ITEM_REQUEST_FROM_FIELD_TO_INVEN;
+    const uint32_t dwId = bWide ? LE(payload, 8, 4) : LE(payload, 8, 2);
+    const int nIndex = int(LE(payload, bWide ? 12 : 10, 1));
+    auto it = std::find_if(m_Ground.begin(), m_Ground.end(), [&](const Ground& g) { return g.wId == uint16_t(dwId); });
+    // Another world's ground item (a monster's gold): the permit here, its removal there.
+    *pbHandled = it != m_Ground.end();
+    switch (TakeNext()) {
+    case Next::Silent: return;
+    case Next::Refuse: send(Answer(TSMSG_REFUSE_ITEM_GAIN, {})); return;
+    case Next::Deny: send(U16Answer(TSMSG_ITEM_DENY_FROM_FIELD_TO_INVEN, dwId)); return;
+    case Next::Invalid: send(U16Answer(TSMSG_INVALID_OBJECT_MSG, dwId)); return;
+    case Next::Error: send(U32Answer(TSMSG_ITEM_ERROR, ITEM_ERROR_CODE, {0, 0, 0, 0})); return;
+    case Next::Permit: break;
+    }
+    if (it != m_Ground.end()) {
+        const Slot slot = it->slot;
+        if (IsGold(slot.wCode)) {
+            m_dwGold += slot.byCount;
+        } else if (nCode == TSMSG_STACK_ITEM_REQUEST_FROM_FIELD_TO_INVEN) {
+            auto stack = m_Inventory.find(nIndex);
+            if (stack == m_Inventory.end() || stack->second.wCode != slot.wCode) return Bad("stack pick-up onto " + std::to_string(nIndex));
+            stack->second.byCount = uint8_t(stack->second.byCount + slot.byCount);
+        } else if (nIndex >= BUFFER || m_Inventory.count(nIndex)) {
+            return Bad("pick-up into " + std::to_string(nIndex));
+        } else {
+            m_Inventory[nIndex] = slot;
+        }
+        m_Ground.erase(it);
+    }
+    if (nCode == TSMSG_ITEM_REQUEST_FROM_FIELD_TO_INVEN)
+        send(U16Answer(TSMSG_ITEM_PERMIT_FROM_FIELD_TO_INVEN, dwId, {uint8_t(nIndex)}));
+    else if (nCode == TSMSG_LIFE_ITEM_REQUEST_FROM_FIELD_TO_INVEN)
+        send(U32Answer(TSMSG_LIFE_ITEM_PERMIT_FROM_FIELD_TO_INVEN, dwId, {uint8_t(nIndex)}));
+    else
+        send(U16Answer(TSMSG_STACK_ITEM_PERMIT_FROM_FIELD_TO_INVEN, dwId, {uint8_t(nIndex)}));
+    if (*pbHandled) send(worldmsg::Bundle({worldmsg::ItemDestroyWord(uint16_t(dwId))}));
+    m_log("INVENTORY picked up " + std::to_string(dwId) + " into " + std::to_string(nIndex));
+}
+
+void CTestInventoryWorld::Sort(const std::vector<uint8_t>& payload)
+{
+    const int nCount = int(LE(payload, 9, 1)), nMoves = int(LE(payload, 10, 1));
+    if (payload.size() != size_t(11 + 2 * nMoves)) return Bad("sort of " + std::to_string(payload.size()) + " bytes");
+    std::map<int, Slot> sorted = m_Inventory;
+    for (int i = 0; i < nMoves; ++i) sorted.erase(int(payload[size_t(11 + 2 * i)]));
+    for (int i = 0; i < nMoves; ++i) {
+        const int nOld = payload[size_t(11 + 2 * i)], nNew = payload[size_t(12 + 2 * i)];
+        auto it = m_Inventory.find(nOld);
+        if (it == m_Inventory.end() || sorted.count(nNew)) return Bad("sort move " + std::to_string(nOld) + " -> " + std::to_string(nNew));
+        sorted[nNew] = it->second;
+    }
+    const int nHeld = int(sorted.size()) + (m_Buffer ? 1 : 0);
+    if (nHeld != nCount) return Bad("sort counts " + std::to_string(nCount) + " items, the model " + std::to_string(nHeld));
+    m_Inventory = sorted;
+    m_log("INVENTORY sorted with " + std::to_string(nMoves) + " moves");
+}
+
+bool CTestInventoryWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send)
+{
+    if (nCode == TSMSG_WHISPER) return Whisper(payload);
+    if (nCode == TSMSG_INVENTORY_SORT) {
+        Sort(payload);
+        return true;
+    }
+    if (nCode == TSMSG_ITEM_REQUEST_FROM_FIELD_TO_INVEN || nCode == TSMSG_LIFE_ITEM_REQUEST_FROM_FIELD_TO_INVEN ||
+        nCode == TSMSG_STACK_ITEM_REQUEST_FROM_FIELD_TO_INVEN) {
+        bool bHandled = false;
+        PickUp(nCode, payload, send, &bHandled);
+        return bHandled;
+    }
+    const int a = int(LE(payload, 8, 1)), b = int(LE(payload, 9, 1)), c = int(LE(payload, 10, 1));
+    const std::string what = std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
+    auto answer = [&](const worldmsg::Bytes& permit) {
+        switch (TakeNext()) {
+        case Next::Silent: return;
+        case Next::Error: send(U32Answer(TSMSG_ITEM_ERROR, ITEM_ERROR_CODE, {0, 0, 0, 0})); return;
+        default: send(permit);
+        }
+        m_log("INVENTORY " + std::to_string(nCode) + " " + what);
+    };
+    switch (nCode) {
+    case TSMSG_REQUEST_MOVE_ITEM_TO_INVEN_FROM_INVEN: {
+        auto src = m_Inventory.find(a);
+        if (src == m_Inventory.end() || b >= BUFFER || (c != NOT_COVERED && !m_Inventory.count(c)))
+            return Bad("move " + what), true;
+        const Slot moved = src->second;
+        m_Inventory.erase(src);
+        if (c != NOT_COVERED) {
+            m_Buffer = m_Inventory[c];
+            m_Inventory.erase(c);
+        }
+        m_Inventory[b] = moved;
+        answer(Answer(TSMSG_PERMIT_MOVE_ITEM_TO_INVEN_FROM_INVEN, {}));
+        return true;
+    }
+    case TSMSG_REQUEST_MERGE_ITEM_FROM_INVEN: {
+        auto src = m_Inventory.find(a), dst = m_Inventory.find(b);
+        if (src == m_Inventory.end() || dst == m_Inventory.end() || src->second.wCode != dst->second.wCode)
+            return Bad("merge " + what), true;
+        const int nSum = src->second.byCount + dst->second.byCount;
+        dst->second.byCount = uint8_t(std::min(nSum, STACK_MAX));
+        if (nSum <= STACK_MAX) m_Inventory.erase(src);
+        else src->second.byCount = uint8_t(nSum - STACK_MAX);
+        answer(Answer(TSMSG_PERMIT_MERGE_ITEM_FROM_INVEN_MSG, {0, uint8_t(b)}));
+        return true;
+    }
+    case TSMSG_REQUEST_ITEM_CHANGE: {
+        if (a & 1) {  // inventory to equipment
+            auto src = m_Inventory.find(a >> 1);
+            if (src == m_Inventory.end() || (b & 1) || m_Equipment.count(b >> 1)) return Bad("equip " + what), true;
+            m_Equipment[b >> 1] = src->second;
+            m_Inventory.erase(src);
+        } else {  // equipment to inventory
+            auto src = m_Equipment.find(a >> 1);
+            if (src == m_Equipment.end() || !(b & 1) || (c != NOT_COVERED && !m_Inventory.count(c)))
+                return Bad("take off " + what), true;
+            if (c != NOT_COVERED) {
+                m_Buffer = m_Inventory[c];
+                m_Inventory.erase(c);
+            }
+            m_Inventory[b >> 1] = src->second;
+            m_Equipment.erase(src);
+        }
+        answer(Answer(TSMSG_PERMIT_ITEM_CHANGE, {}));
+        return true;
+    }
+    case TSMSG_REQUEST_ITEM_EXCHANGE: {
+        auto worn = m_Equipment.find(a >> 1);
+        auto item = m_Inventory.find(b >> 1);
+        if (worn == m_Equipment.end() || item == m_Inventory.end()) return Bad("exchange " + what), true;
+        std::swap(worn->second, item->second);
+        m_log("INVENTORY exchange " + what);
+        return true;
+    }
+    case TSMSG_REQUEST_ITEM_TO_FIELD: {
+        auto src = m_Inventory.find(b);
+        if (src == m_Inventory.end()) return Bad("drop " + what), true;
+        const Slot slot = src->second;
+        m_Inventory.erase(src);
+        answer(Answer(TSMSG_PERMIT_ITEM_TO_FIELD, {}));
+        Drop(slot, send);
+        return true;
+    }
+    case TSMSG_REQUEST_BUFFER_MOVE: {
+        if (!m_Buffer || a >= BUFFER || m_Inventory.count(a)) return Bad("buffer move " + what), true;
+        m_Inventory[a] = *m_Buffer;
+        m_Buffer.reset();
+        answer(Answer(TSMSG_PERMIT_BUFFER_MOVE, {uint8_t(a)}));
+        return true;
+    }
+    case TSMSG_REQUEST_MONEY_TO_FIELD: {
+        const uint32_t dwAmount = LE(payload, 8, 4);
+        if (dwAmount > m_dwGold) return Bad("gold drop of " + std::to_string(dwAmount)), true;
+        m_dwGold -= dwAmount;
+        Drop({Code(3, 0), uint8_t(std::min<uint32_t>(dwAmount, 255)), 0}, send);
+        return true;
+    }
+    default: return false;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The test server's own-character inventory: sample items on both pages (two stacks of one potion,
+// items of several sizes), an equipped weapon and armour, kept as the model every request is
+// checked against. It answers the moves, merges, equipment changes, drops and pick-ups with their
+// permits and logs BAD for a request that does not fit the model. Whispers change the next answer:
+// "refuse", "deny" and "invalid" refuse the next pick-up, "error" answers the next request with
+// the item error, "silent" leaves it unanswered. With --messy-inventory one item overlaps another,
+// so the client sorts and the server checks the sort's moves.
+
+#include "tools/test-server/world_npc.h"
+#include "tools/writers/worldmsg_writer.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CTestInventoryWorld {
+public:
+    using SendFn = std::function<void(const std::vector<uint8_t>&)>;
+    using Slot = CTestNpcWorld::Slot;
+
+    CTestInventoryWorld(std::function<void(const std::string&)> log, std::map<int, Slot>& inventory, uint32_t& dwGold)
+        : m_log(std::move(log)), m_Inventory(inventory), m_dwGold(dwGold)
+    {
+    }
+
+    // The sample items and equipment go into the character data (and this model).
+    void AddOwnItems(worldmsg::CharacterData& d, int nOwnX, int nOwnY);
+    // True when the request was this world's (a pick-up of another world's ground item gets its
+    // permit here and its removal there: false).
+    bool OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send);
+
+    static bool s_bMessy;
+
+    std::map<int, Slot> m_Equipment;
+    std::optional<Slot> m_Buffer;
+    struct Ground {
+        uint16_t wId;
+        Slot slot;
+    };
+    std::vector<Ground> m_Ground;
+
+private:
+    enum class Next { Permit, Refuse, Deny, Invalid, Error, Silent };
+    bool Whisper(const std::vector<uint8_t>& payload);
+    // The answer to give now; Permit unless a whisper chose another for this request.
+    Next TakeNext();
+    void Bad(const std::string& what);
+    void PickUp(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send, bool* pbHandled);
+    void Drop(const Slot& slot, const SendFn& send);
+    void Sort(const std::vector<uint8_t>& payload);
+
+    std::function<void(const std::string&)> m_log;
+    std::map<int, Slot>& m_Inventory;
+    uint32_t& m_dwGold;
+    int m_nOwnX = 0, m_nOwnY = 0;
+    uint16_t m_wNextGround = 7000;
+    Next m_eNext = Next::Permit;
+};
