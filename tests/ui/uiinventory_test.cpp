@@ -514,3 +514,169 @@ TEST(ItemDescriptionPlacement, StaysOnTheScreen)
             << c.name << ": " << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom;
     }
 }
+
+// ---- permits of the server --------------------------------------------------------------------
+
+namespace {
+
+void Deliver(void (*pfn)(const BYTE*, int), const Bytes& payload) { pfn(payload.data(), int(payload.size())); }
+
+}  // namespace
+
+TEST_F(InventoryFixture, PermitsWithNothingPendingOnlyWriteTheirName)
+{
+    struct Case {
+        void (*pfn)(const BYTE*, int);
+        const char* name;
+    } cases[] = {
+        {Receive_TS_ItemPermitFromFieldToInven, "TSMSG_ITEM_PERMIT_FROM_FIELD_TO_INVEN.\n"},
+        {Receive_TS_PermitItemToField, "TSMSG_PERMIT_ITEM_TO_FIELD.\n"},
+        {Receive_TS_LifeItemPermitFromFieldToInven, "TSMSG_LIFE_ITEM_PERMIT_FROM_FIELD_TO_INVEN.\n"},
+        {Receive_TS_PermitItemChange, "TSMSG_PERMIT_ITEM_CHANGE.\n"},
+        {Receive_TS_ItemDenyFromFieldToInven, "TSMSG_ITEM_DENY_FROM_FIELD_TO_INVEN.\n"},
+        {Receive_TS_PermitMoveFromBankToInven, "TSMSG_PERMIT_MOVE_FROM_BANK_TO_INVEN.\n"},
+        {Receive_TS_RefuseItemGain, "TSMSG_REFUSE_ITEM_GAIN.\n"},
+        {Receive_TS_PermitBufferMove, "TSMSG_PERMIT_BUFFER_MOVE.\n"},
+        {Receive_TS_InvalidObjectMsg, "TSMSG_INVALID_OBJECT_MSG.\n"},
+        {Receive_TS_PermitMergeItemFromInvenMsg, "TSMSG_PERMIT_MERGE_ITEM_FROM_INVEN_MSG.\n"},
+        {Receive_TS_StackItemPermitFromFieldToInven, "TSMSG_STACK_ITEM_PERMIT_FROM_FIELD_TO_INVEN.\n"},
+        {Receive_TS_PermitMoveItemToInvenFromInven, "TSMSG_PERMIT_MOVE_ITEM_TO_INVEN_FROM_INVEN.\n"},
+    };
+    Put(0, Consumable(POTION), 3);
+    Bind();
+    const Bytes any = Payload(0, 77, {1, 0, 0, 0, 0, 0, 0, 0});
+    for (const Case& c : cases) {
+        Deliver(c.pfn, any);
+        std::string name = c.name;
+        name.pop_back();
+        EXPECT_NE(Log().find(name + "\r\n"), std::string::npos) << name;
+    }
+    EXPECT_EQ(Me().m_aInventory[0].m_ItemData.m_dwCount, 3u);
+    EXPECT_TRUE(m_Root.m_SysChat.m_log.empty());
+    Deliver(Receive_TS_ItemError, Payload(TSMSG_ITEM_ERROR, 77, Body().U32(5).U32(0)));
+    EXPECT_TRUE(m_Host.m_boxes.empty()) << "the item error counts only while pending";
+}
+
+TEST_F(InventoryFixture, PickUpPermitsAddGoldItemsAndStacks)
+{
+    Put(0, Consumable(POTION), 3);
+    Bind();
+    auto ground = [&](uint32_t id, uint16_t code, uint32_t count) {
+        m_pTable->AddLandItem(std::make_unique<CItem>(ItemData{code, 0, id, count, 0, 0, 0}, 5, 6));
+    };
+    ground(500, General(0), 500);
+    ground(501, Weapon(SWORD), 1);
+    ground(502, Consumable(POTION), 4);
+    g_HeldItem.m_bPending = 1;
+    Deliver(Receive_TS_ItemPermitFromFieldToInven, Payload(1286, 77, Body().U16(500).U8(255)));
+    EXPECT_EQ(Me().m_Values.dwGold, 500u);
+    EXPECT_EQ(m_Root.m_SysChat.m_log.back().text, "500 gold");
+    EXPECT_EQ(m_Root.m_SysChat.m_log.back().dwColor, 0xFCFA79u);
+    EXPECT_FALSE(g_HeldItem.m_bPending);
+
+    g_HeldItem.m_bPending = 1;
+    Deliver(Receive_TS_LifeItemPermitFromFieldToInven, Payload(1306, 77, Body().U32(501).U8(4)));
+    EXPECT_EQ(CodeAt(4), Weapon(SWORD));
+    EXPECT_EQ(Inv().ItemIndexAt(CellX(4), CellY(2)), 4);
+    EXPECT_NE(m_Root.m_SysChat.m_log.back().text.find("got (life)"), std::string::npos);
+
+    g_HeldItem.m_bPending = 1;
+    Deliver(Receive_TS_StackItemPermitFromFieldToInven, Payload(1549, 77, Body().U16(502).U8(0)));
+    EXPECT_EQ(Me().m_aInventory[0].m_ItemData.m_dwCount, 7u);
+
+    // The ground item gone, an index that cannot take it, a truncated frame: nothing added.
+    struct Case {
+        const char* name;
+        Bytes payload;
+        bool pendingAfter;
+    } cases[] = {
+        {"gone", Payload(1286, 77, Body().U16(999).U8(10)), false},
+        {"index taken", Payload(1286, 77, Body().U16(501).U8(4)), false},
+        {"index past the grid", Payload(1286, 77, Body().U16(501).U8(96)), false},
+        {"truncated", Payload(1286, 77, Body().U16(501)), true},
+    };
+    ground(501, Weapon(SWORD), 1);
+    for (const Case& c : cases) {
+        g_HeldItem.m_bPending = 1;
+        Deliver(Receive_TS_ItemPermitFromFieldToInven, c.payload);
+        EXPECT_EQ(g_HeldItem.m_bPending != 0, c.pendingAfter) << c.name;
+    }
+    EXPECT_EQ(CodeAt(10), ITEM_CODE_NONE);
+}
+
+TEST_F(InventoryFixture, RefusalsEndTheRequestAndSomeDestroyTheGroundItem)
+{
+    Bind();
+    struct Case {
+        void (*pfn)(const BYTE*, int);
+        int16_t code;
+        const char* line;
+        DWORD color;
+        bool destroys;
+    } cases[] = {
+        {Receive_TS_ItemDenyFromFieldToInven, 1379, "L332", 0x00BAFF, true},
+        {Receive_TS_RefuseItemGain, 1391, "L333", 0x00BAFF, false},
+        {Receive_TS_InvalidObjectMsg, 1437, "L370", 0x0101FF, true},
+    };
+    for (const Case& c : cases) {
+        m_pTable->AddLandItem(std::make_unique<CItem>(ItemData{General(ORE), 0, 40, 1, 0, 0, 0}, 5, 6));
+        g_HeldItem.m_bPending = 1;
+        Deliver(c.pfn, Payload(c.code, 77, Body().U16(40)));
+        EXPECT_FALSE(g_HeldItem.m_bPending);
+        EXPECT_EQ(m_Root.m_SysChat.m_log.back().text, c.line);
+        EXPECT_EQ(m_Root.m_SysChat.m_log.back().dwColor, c.color);
+        EXPECT_EQ(m_pTable->FindLandItem(40) == nullptr, c.destroys) << c.line;
+        m_pTable->DestroyLandItem(40);
+    }
+    g_HeldItem.m_bPending = 1;
+    Deliver(Receive_TS_ItemError, Payload(TSMSG_ITEM_ERROR, 77, Body().U32(324).U32(0)));
+    ASSERT_EQ(m_Host.m_boxes.size(), 1u);
+    EXPECT_EQ(m_Host.m_boxes[0].title, "L402");
+    EXPECT_EQ(m_Host.m_boxes[0].text, "Code(324)");
+    EXPECT_EQ(m_Host.m_boxes[0].nId1, 2);
+}
+
+TEST_F(InventoryFixture, DropPermitNamesTheItemAndFreesItsIndex)
+{
+    Put(5, Consumable(POTION), 2);
+    Bind();
+    ClickCell(5, 0);
+    Inv().OnLButtonDown(&Inv(), 100, 100);  // outside the window: onto the ground
+    EXPECT_EQ(m_Sent.back(), Request(TSMSG_REQUEST_ITEM_TO_FIELD, {1, 5}));
+    ASSERT_TRUE(g_HeldItem.m_bPending);
+    Receive_TS_PermitItemToField(nullptr, 0);
+    EXPECT_FALSE(g_HeldItem.m_bHolding);
+    EXPECT_EQ(Inv().m_anAnchorMap[5], -1);
+    EXPECT_NE(m_Root.m_SysChat.m_log.back().text.find("dropped"), std::string::npos);
+    EXPECT_EQ(m_Root.m_SysChat.m_log.back().dwColor, 0x00BAFFu);
+    // The basic consumable and event items stay in the hand with their lines.
+    Put(6, Consumable(11));
+    Inv().m_bBound = 0;
+    Bind();
+    ClickCell(0, 1);
+    Inv().OnLButtonDown(&Inv(), 100, 100);
+    EXPECT_EQ(m_Root.m_SysChat.m_log.back().text, "L740");
+    EXPECT_TRUE(g_HeldItem.m_bHolding);
+    EXPECT_FALSE(g_HeldItem.m_bPending);
+}
+
+TEST_F(InventoryFixture, BlessingBonusesNameTheirBonusAndRefill)
+{
+    Me().m_Values.sHpMax = 100;
+    Me().m_Values.wMpMax = 50;
+    for (int bonus = 0; bonus <= 10; ++bonus) {
+        Me().m_Values.sHp = 1;
+        Me().m_Values.wMp = 1;
+        Deliver(Receive_TS_BlessBonus, Payload(TSMSG_BLESS_BONUS, 77, {uint8_t(bonus)}));
+        const std::string expect = "bless: " + (bonus < 10 ? "L" + std::to_string(373 + bonus) : std::string());
+        EXPECT_EQ(m_Root.m_SysChat.m_log.back().text, expect);
+        const bool bRefill = bonus == 4 || bonus == 5;
+        EXPECT_EQ(Me().m_Values.sHp, bRefill ? 100 : 1) << bonus;
+        EXPECT_EQ(Me().m_Values.wMp, bRefill ? 50 : 1) << bonus;
+    }
+    const size_t nLines = m_Root.m_SysChat.m_log.size();
+    Deliver(Receive_TS_BlessBonusFromPartyMember, Payload(1544, 77, Body().U8(5).U32(9101)));
+    EXPECT_EQ(m_Root.m_SysChat.m_log.size(), nLines) << "not a party member";
+    Deliver(Receive_TS_BlessBonus, Payload(TSMSG_BLESS_BONUS, 77, {}));
+    EXPECT_EQ(m_Root.m_SysChat.m_log.size(), nLines) << "a truncated frame";
+}
