@@ -16,6 +16,7 @@
 #include "tests/ui/ui_device_fixture.h"
 #include "tools/writers/chat_writer.h"
 #include "tools/writers/skin_writer.h"
+#include "ui/HeldItem.h"
 #include "ui/UIWndMng.h"
 #include "world/objects/MyPlayer.h"
 #include "world/objects/UserMob.h"
@@ -425,6 +426,48 @@ TEST_F(SysChatTest, MissingArgumentsTauntRoomAndGuildBreak)
     Say("/길드파괴");
     ASSERT_EQ(g_sent.size(), 1u);
     EXPECT_EQ(CodeOf(g_sent[0]), TSMSG_GUILD_DISSOLVE);
+}
+
+TEST_F(SysChatTest, PressesOnTheTabsRoomButtonAndInputLineGoThroughTheRoot)
+{
+    CUISysChat& chat = Chat();
+    m_Root.OnKeyDown('C');
+    auto click = [&](CUIWnd& wnd) {
+        const int x = wnd.m_rcAbsolute.left + 2, y = wnd.m_rcAbsolute.top + 2;
+        m_Root.OnMouseMove(x, y);
+        m_Root.OnLButtonDown(x, y);
+        m_Root.OnLButtonUp(x, y);
+    };
+    // A held item goes back at any press on the window.
+    g_HeldItem.m_bHolding = 1;
+    click(chat.m_aModeTabs[CHAT_MODE_GUILD]);
+    EXPECT_EQ(g_HeldItem.m_bHolding, 0);
+    EXPECT_EQ(chat.m_nChatMode, CHAT_MODE_GUILD);
+    for (int i = 0; i < CHAT_MODE_COUNT; ++i) EXPECT_EQ(chat.m_aModeTabs[i].m_nPressed, i == CHAT_MODE_GUILD ? 1 : 0);
+    click(chat.m_aModeTabs[CHAT_MODE_PARTY]);
+    EXPECT_EQ(chat.m_nChatMode, CHAT_MODE_PARTY);
+    EXPECT_EQ(chat.m_aModeTabs[CHAT_MODE_GUILD].m_nPressed, 0);
+
+    // The input line starts typing with an empty line; the room button ends it and opens the room.
+    chat.m_InputLine.SetText("old");
+    click(chat.m_InputLine);
+    EXPECT_EQ(chat.IsTyping(), 1);
+    EXPECT_EQ(Input(), "");
+    EXPECT_EQ(GetFocus(), chat.m_InputLine.GetEditWindow());
+    click(chat.m_RoomButton);
+    EXPECT_EQ(chat.IsTyping(), 0);
+    EXPECT_EQ(m_Root.m_CreateRoom.m_nOpens, 1);
+    EXPECT_EQ(GetFocus(), m_Gfx.m_hWnd);
+
+    // The wheel over the log scrolls it, not the world.
+    for (int i = 0; i < 40; ++i) chat.AddLine("line", CHAT_DEFAULT_COLOR);
+    const int nTop = chat.m_Log.m_nTopLine;
+    m_Root.OnMouseMove(chat.m_Log.m_rcAbsolute.left + 50, chat.m_Log.m_rcAbsolute.top + 50);
+    EXPECT_EQ(m_Root.HoveredScrollsWithWheel(), 1);
+    m_Root.OnMouseWheel(120);
+    EXPECT_EQ(chat.m_Log.m_nTopLine, nTop - 1);
+    m_Root.OnMouseWheel(-120);
+    EXPECT_EQ(chat.m_Log.m_nTopLine, nTop);
 }
 
 TEST_F(SysChatTest, DebugPhraseAndHelpFlagFlip)
