@@ -8,23 +8,8 @@
     X(Receive_TS_PermitItemSellMsg) \
     X(Receive_TS_PermitConsumeItemUse) \
     X(Receive_TS_PermitSpecialItemUse) \
-    X(Receive_TS_TradeRequest) \
-    X(Receive_TS_TradeAccept) \
-    X(Receive_TS_TradeRefuse) \
-    X(Receive_TS_PermitTradeItemRegister) \
-    X(Receive_TS_TradeItemRegistered) \
-    X(Receive_TS_TradeConfirm) \
-    X(Receive_TS_TradeItemCanceled) \
-    X(Receive_TS_PermitTradeItemCancleRegister) \
-    X(Receive_TS_TradeComplete) \
-    X(Receive_TS_TradeGoldRegister) \
-    X(Receive_TS_PermitTradeGoldRegister) \
-    X(Receive_TS_TradeCancel) \
     X(Receive_TS_PermitMoveFromBankToBank) \
     X(Receive_TS_PermitMoveFromInvenToBank) \
-    X(Receive_TS_TradeItemsArrive) \
-    X(Receive_TS_TradeFailInvenFull) \
-    X(Receive_TS_TradeItemRegisteredEx) \
     X(Receive_TS_PermitCreateChatRoom) \
     X(Receive_TS_PermitJoinChatRoom) \
     X(Receive_TS_ChatRoomSay) \

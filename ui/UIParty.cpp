@@ -879,7 +879,7 @@ void CUIFriend::OnLButtonUp(CUIWnd* pSender, int /*x*/, int /*y*/)
 
 // --- the world's picks ----------------------------------------------------------------------
 
-int SocialPickAction(int nMode, uint32_t /*dwTarget*/, const char* pszTargetName)
+int SocialPickAction(int nMode, uint32_t dwTarget, const char* pszTargetName)
 {
     switch (nMode) {
     case PICK_ADD_FRIEND: {
@@ -889,6 +889,19 @@ int SocialPickAction(int nMode, uint32_t /*dwTarget*/, const char* pszTargetName
             UINotice(PICK_COLOR_LINE_OK, "%s", MessageLine(76));
         else
             UINotice(PICK_COLOR_LINE_OK, MessageLine(n == -2 ? 77 : 78), pszTargetName ? pszTargetName : "");
+        return SOCIAL_PICK_DONE;
+    }
+    case PICK_TRADE: {
+        const bool bDead = g_pMyPlayer && g_pMyPlayer->IsDead();
+        if (!g_pUIWndMng || !g_pUITrade || !g_pUIWndMng->IsIdle() || bDead) return SOCIAL_PICK_DONE;
+        if (g_pUITrade->m_dwPartnerId) {
+            UINotice(PICK_COLOR_LINE_OK, MessageLine(75), pszTargetName ? pszTargetName : "");
+        } else if (SendTradeRequestMsg(dwTarget)) {
+            char szLine[UI_TEXT_SIZE];
+            std::snprintf(szLine, sizeof szLine, MessageLine(74), pszTargetName ? pszTargetName : "");
+            g_pUIWndMng->m_SysChat.AddLine(szLine, PICK_SENT_COLOR);
+            g_pUIWndMng->m_SysChat.AddSystemMessage(szLine, RGB(255, 255, 255));
+        }
         return SOCIAL_PICK_DONE;
     }
     case PICK_PARTY_INVITE: {

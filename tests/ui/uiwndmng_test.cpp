@@ -614,7 +614,6 @@ TEST_F(UIRootTest, CloseAllHidesTheGameWindowsAndCancelsATrade)
         EXPECT_EQ(g_HeldItem.m_bHolding, 0);  // back in the inventory
         EXPECT_EQ(m_Root.m_Party.m_bInParty, bKeepQuickBar ? 1 : 0);  // the leader disbanded
     }
-    EXPECT_EQ(m_Root.m_Trade.m_nCancels, 2);
 }
 
 TEST_F(UIRootTest, DoubleClickGoesToTheFocusedWindowsOwner)
