@@ -52,7 +52,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     subs.push_back(worldmsg::NpcAppear(9301, 2, 1, 0));
     subs.push_back(worldmsg::NpcAppear(9302, 5, 3, 1));
     CTestNpcWorld::AddNpcs(subs);
-    m_SocialWorld.OnJoin(dwCharacterId, OWN_X, OWN_Y, subs);
+    m_SocialWorld.OnJoin(dwCharacterId, OWN_X, OWN_Y, &m_NpcWorld, subs);
     for (const Monster& m : m_Monsters) subs.push_back(worldmsg::MonsterAppear(m.dwId, m.x, m.y, m.byKind, 3));
     m_Items.push_back(m_wNextItem);
     subs.push_back(worldmsg::ItemDrop(m_wNextItem++, 1, 1, 4, 6));

@@ -1,6 +1,7 @@
 #include "tools/test-server/world_social.h"
 
 #include "net/msgcatalogue.h"
+#include "tools/writers/npc_sample.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,9 +45,12 @@ constexpr size_t WHISPER_TEXT_AT = 29;
 
 }  // namespace
 
-void CTestSocialWorld::OnJoin(uint32_t dwOwnId, int nOwnX, int nOwnY, std::vector<worldmsg::Bytes>& subs)
+void CTestSocialWorld::OnJoin(uint32_t dwOwnId, int nOwnX, int nOwnY, CTestNpcWorld* pItems,
+                              std::vector<worldmsg::Bytes>& subs)
 {
     m_dwOwnId = dwOwnId;
+    m_pItems = pItems;
+    m_Trade = Trade{};
     m_Party.clear();
     m_Accepts.clear();
     m_Peers = {{9401, "Ara", nOwnX - 1, nOwnY, 0, 1, 28},
@@ -113,6 +117,13 @@ void CTestSocialWorld::Whisper(const std::vector<uint8_t>& payload, const SendFn
         } else {
             answer = "not in your party";
         }
+    } else if (text == "trade") {
+        worldmsg::Bytes body;
+        PutName(body, pPeer->name, 20);
+        Put(body, pPeer->dwId, 4);
+        send(worldmsg::Payload(TSMSG_TRADE_REQUEST, 0, body));
+    } else if (text == "full") {
+        m_bNextFull = true;
     } else {
         return;  // not a command of the social peers
     }
@@ -207,6 +218,60 @@ bool CTestSocialWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payl
         send(worldmsg::Payload(TSMSG_FRIEND_ONLINE_RESULT, 0, body));
         return true;
     }
+    default: return OnTradeRequest(nCode, payload, send);
+    }
+}
+
+void CTestSocialWorld::OpenTrade(uint32_t dwPeer, const SendFn& send)
+{
+    m_Trade = Trade{};
+    m_Trade.dwPeer = dwPeer;
+    m_Trade.qwOfferAt = m_qwNow + 1000;
+    m_Trade.bFull = m_bNextFull;
+    m_bNextFull = false;
+    send(IdMessage(TSMSG_TRADE_ACCEPT, dwPeer));
+    m_log("SOCIAL trade with " + FindPeer(dwPeer)->name);
+}
+
+bool CTestSocialWorld::OnTradeRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send)
+{
+    switch (nCode) {
+    case TSMSG_REQUEST_TRADE:
+    case TSMSG_TRADE_ACCEPT:
+        if (FindPeer(LE(payload, 8, 4))) OpenTrade(LE(payload, 8, 4), send);
+        return true;
+    case TSMSG_TRADE_REFUSE:
+    case TSMSG_TRADE_CANCEL:
+        if (m_Trade.dwPeer) m_log("SOCIAL trade called off");
+        m_Trade = Trade{};
+        return true;
+    case TSMSG_TRADE_ITEM_REGISTER: {
+        const int nIndex = int(LE(payload, 8, 1)), nCell = int(LE(payload, 9, 1));
+        if (!m_Trade.dwPeer || !m_pItems || !m_pItems->m_Inventory.count(nIndex)) return true;
+        m_Trade.own.push_back({nCell, nIndex});
+        send(worldmsg::Payload(TSMSG_PERMIT_TRADE_ITEM_REGISTER, 0, {uint8_t(nIndex)}));
+        return true;
+    }
+    case TSMSG_TRADE_GOLD_REGISTER: {
+        if (!m_Trade.dwPeer || !m_pItems) return true;
+        m_Trade.dwOwnGold = std::min(LE(payload, 8, 4), m_pItems->m_dwGold);
+        send(IdMessage(TSMSG_PERMIT_TRADE_GOLD_REGISTER, m_Trade.dwOwnGold));
+        return true;
+    }
+    case TSMSG_TRADE_CONFIRM:
+        if (m_Trade.dwPeer && LE(payload, 8, 1) == 1) m_Trade.qwApproveAt = m_qwNow + 1000;
+        return true;
+    case TSMSG_TRADE_ITEM_PLACEMENT: {
+        if (!m_Trade.dwPeer || LE(payload, 8, 4) != 1 || !m_pItems) return true;
+        const int n = int(LE(payload, 12, 1));
+        for (const auto& registered : m_Trade.own) m_pItems->m_Inventory.erase(registered.second);
+        for (int i = 0; i < n; ++i) m_pItems->m_Inventory[int(LE(payload, 14 + 2 * size_t(i), 1))] = m_Trade.offer;
+        m_pItems->m_dwGold = m_pItems->m_dwGold + m_Trade.dwPeerGold - m_Trade.dwOwnGold;
+        send(worldmsg::Payload(TSMSG_TRADE_COMPLETE, 0, {}));
+        m_log("SOCIAL trade complete");
+        m_Trade = Trade{};
+        return true;
+    }
     default: return false;
     }
 }
@@ -214,6 +279,33 @@ bool CTestSocialWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payl
 void CTestSocialWorld::Tick(uint64_t qwNowMs, const SendFn& send)
 {
     m_qwNow = qwNowMs;
+    if (m_Trade.dwPeer && m_Trade.qwOfferAt && qwNowMs >= m_Trade.qwOfferAt) {
+        m_Trade.qwOfferAt = 0;
+        worldmsg::Bytes body;
+        if (m_nOffers++ % 2 == 0) {
+            m_Trade.offer = {uint16_t((npcsample::FIRST_WEAPON + 1) << 6), 1, 1 | (3u << 1)};
+            Put(body, m_Trade.offer.wCode, 2);
+            Put(body, m_Trade.offer.dwFlags, 4);
+            send(worldmsg::Payload(TSMSG_TRADE_ITEM_REGISTERED_EX, 0, body));
+        } else {
+            m_Trade.offer = {uint16_t((npcsample::LIFE_MATERIAL << 6) | 3), 4, 0};
+            Put(body, m_Trade.offer.wCode, 2);
+            body.push_back(m_Trade.offer.byCount);
+            send(worldmsg::Payload(TSMSG_TRADE_ITEM_REGISTERED, 0, body));
+        }
+        m_Trade.dwPeerGold = 1000;
+        send(IdMessage(TSMSG_TRADE_GOLD_REGISTER, m_Trade.dwPeerGold));
+    }
+    if (m_Trade.dwPeer && m_Trade.qwApproveAt && qwNowMs >= m_Trade.qwApproveAt) {
+        m_Trade.qwApproveAt = 0;
+        send(worldmsg::Payload(TSMSG_TRADE_CONFIRM, 0, {1}));
+        if (m_Trade.bFull) {
+            send(worldmsg::Payload(TSMSG_TRADE_FAIL_INVEN_FULL, 0, {}));
+            m_Trade.bFull = false;
+        } else {
+            send(worldmsg::Payload(TSMSG_TRADE_ITEMS_ARRIVE, 0, {}));
+        }
+    }
     for (auto it = m_Accepts.begin(); it != m_Accepts.end();) {
         if (it->qwAt > qwNowMs) {
             ++it;
