@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class PartyWindowTest : public SocialFixture {
@@ -335,6 +337,30 @@ TEST_F(PartyFacesTest, FriendsWindowShowsItsPageWithTheSelectionAndOnlineNames)
     for (int x = 335; x < 365; ++x)
         for (int y = 100 + 90 + 28; y < 100 + 90 + 42; ++y) nGreen += Matches(At(px, x, y), Rgb555(0, 31, 0));
     EXPECT_GT(nGreen, 5);
+}
+
+TEST_F(PartyFacesTest, TradeWindowShowsBothNamesAndGold)
+{
+    CUITrade& trade = m_Root.m_Trade;
+    std::strcpy(trade.m_szPartnerName, "Pal");
+    trade.m_dwPartnerGold = 1000;
+    trade.m_dwOwnGold = 25000;
+    trade.SetApprovals(0, 1);
+    trade.Show(true);
+    trade.MoveTo(200, 150, 0);
+    trade.OnMoved(&trade, 200, 150);
+    m_Root.BringToFront(&trade);
+    const std::vector<WORD> px = Frame([&] { m_Root.Render(); }, 0, "trade");
+    auto whiteIn = [&](int l, int t, int r, int b) {
+        int n = 0;
+        for (int y = 150 + t; y < 150 + b; ++y)
+            for (int x = 200 + l; x < 200 + r; ++x) n += At(px, x, y) == 0xFFFF;
+        return n;
+    };
+    EXPECT_GT(whiteIn(15, 32, 173, 50), 5);    // partner name
+    EXPECT_GT(whiteIn(186, 230, 344, 248), 5);  // own name
+    EXPECT_GT(whiteIn(73, 62, 169, 84), 5);     // partner gold
+    EXPECT_GT(whiteIn(243, 264, 337, 284), 5);  // own gold
 }
 
 }  // namespace
