@@ -404,8 +404,8 @@ void CGameScene::DoRightAction()
         return;
     g_pMouse->m_dwLastRightAction = g_dwFrameTime;
     const bool bLocked = g_pMouse->m_dwRightLockTarget != 0;
-    const DWORD dwTarget = bLocked ? g_pMouse->m_dwRightLockTarget : g_pMouse->m_dwHeldId;
-    const int nKind = bLocked ? g_pMouse->m_byLockKind : g_pMouse->m_byHeldKind;
+    DWORD dwTarget = bLocked ? g_pMouse->m_dwRightLockTarget : g_pMouse->m_dwHeldId;
+    int nKind = bLocked ? g_pMouse->m_byLockKind : g_pMouse->m_byHeldKind;
     if (g_pMouse->m_byUIPress) return;
     if (pForm) {
         CGameObject* pTarget = FindObject(dwTarget, nKind);
@@ -417,7 +417,11 @@ void CGameScene::DoRightAction()
         if (pForm->CanAttack() && pForm->m_bSkillAttack && nKind == OBJTYPE_PLAYER) FormAttackClick(dwTarget, nKind, true);
         return;
     }
-    // Seam: a party member's face under the mouse becomes the target with the party window's work.
+    // A party member's face under the mouse becomes the target.
+    if (const uint32_t dwMember = g_pUIParty ? g_pUIParty->MemberAtPoint(g_pMouse->m_nX, g_pMouse->m_nY) : 0) {
+        dwTarget = dwMember;
+        nKind = OBJTYPE_PLAYER;
+    }
     PickCell();
     if (g_pMyPlayer->m_bSkillId == SKILL_NONE || !g_pMyPlayer->CanAttack()) return;
     if (!IsCombatAllowedHere()) {
