@@ -45,13 +45,6 @@ uint32_t OwnId()
     return g_pMyPlayer ? g_pMyPlayer->m_dwObjectId : 0;
 }
 
-int SendId(int16_t nCode, uint32_t dwId)
-{
-    CMsgBuilder msg(nCode, GetRequestId());
-    msg.U32(dwId);
-    return QueueRequest(msg);
-}
-
 // The party ends for the own character: roster and pending invitation gone, the line shown.
 void EndParty(CUIParty& party, int nLine)
 {
@@ -66,7 +59,7 @@ void EndParty(CUIParty& party, int nLine)
 
 int SendPartyInviteAcceptMsg(uint32_t dwInviterId)
 {
-    return SendId(TSMSG_PARTY_INVITE_ACCEPT, dwInviterId);
+    return QueueIdRequest(TSMSG_PARTY_INVITE_ACCEPT, dwInviterId);
 }
 
 int SendPartyInviteRefuseMsg(uint32_t dwInviterId, uint8_t byAnswer)
@@ -78,12 +71,12 @@ int SendPartyInviteRefuseMsg(uint32_t dwInviterId, uint8_t byAnswer)
 
 int SendMemberHpRequestMsg(uint32_t dwMemberId)
 {
-    return SendId(TSMSG_REQUEST_MEMBER_HP, dwMemberId);
+    return QueueIdRequest(TSMSG_REQUEST_MEMBER_HP, dwMemberId);
 }
 
 int SendPartyKickMsg(uint32_t dwMemberId)
 {
-    return SendId(TSMSG_PARTY_KICK, dwMemberId);
+    return QueueIdRequest(TSMSG_PARTY_KICK, dwMemberId);
 }
 
 int SendPartyLeaveMsg(uint32_t dwFirstMemberId, uint32_t dwOwnId)

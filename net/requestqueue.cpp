@@ -1,6 +1,7 @@
 #include "net/requestqueue.h"
 
 #include "net/gameclient.h"
+#include "net/loginroad.h"
 
 namespace {
 RequestSink s_pfnSink = nullptr;
@@ -19,4 +20,11 @@ int QueueRequest(const CMsgBuilder& msg)
         return 1;
     }
     return g_pNetClient ? g_pNetClient->PostPacket(msg.Data(), msg.Size()) : 0;
+}
+
+int QueueIdRequest(int16_t nCode, uint32_t dwId)
+{
+    CMsgBuilder msg(nCode, GetRequestId());
+    msg.U32(dwId);
+    return QueueRequest(msg);
 }

@@ -44,13 +44,6 @@ enum TradeLine {
     LINE_NOT_A_FRIEND = 405,
 };
 
-int SendId(int16_t nCode, uint32_t dwId)
-{
-    CMsgBuilder msg(nCode, GetRequestId());
-    msg.U32(dwId);
-    return QueueRequest(msg);
-}
-
 const CGameObject* FindPartner(uint32_t dwId)
 {
     return g_pObjectManager ? g_pObjectManager->FindPlayer(int32_t(dwId)) : nullptr;
@@ -119,7 +112,7 @@ std::vector<int> PartnerItemCells(const CUITrade& trade)
 
 int SendTradeAcceptMsg(uint32_t dwRequesterId)
 {
-    return SendId(TSMSG_TRADE_ACCEPT, dwRequesterId);
+    return QueueIdRequest(TSMSG_TRADE_ACCEPT, dwRequesterId);
 }
 
 int SendTradeRefuseMsg(uint32_t dwRequesterId, uint8_t byReason)
@@ -146,7 +139,7 @@ int SendTradeConfirmMsg(int bOn)
 int SendTradeGoldRegisterMsg(uint32_t dwGold)
 {
     const uint32_t dwOwn = OwnValues() ? OwnValues()->dwGold : 0;
-    return SendId(TSMSG_TRADE_GOLD_REGISTER, dwGold > dwOwn ? dwOwn : dwGold);
+    return QueueIdRequest(TSMSG_TRADE_GOLD_REGISTER, dwGold > dwOwn ? dwOwn : dwGold);
 }
 
 int SendTradeCancelMsg()
