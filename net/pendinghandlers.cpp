@@ -27,25 +27,7 @@
     X(Receive_TS_TradeRoomPrice) \
     X(Receive_TS_TradeRoomDeleteItem) \
     X(Receive_TS_TradeRoomAway) \
-    X(Receive_TS_BankItemList) \
-    X(Receive_TS_GuildDissolve) \
-    X(Receive_TS_TempGuildCreated) \
-    X(Receive_TS_GuildJoinRequest) \
-    X(Receive_TS_GuildJoinAnswer) \
-    X(Receive_TS_GuildLeave) \
-    X(Receive_TS_GuildMemberEvent) \
-    X(Receive_TS_GuildKick) \
-    X(Receive_TS_GuildChat) \
-    X(Receive_TS_GuildStatus) \
-    X(Receive_TS_GuildMemberList) \
-    X(Receive_TS_OwnGuildInfo) \
-    X(Receive_TS_GuildNotice) \
-    X(Receive_TS_GuildSlogan) \
-    X(Receive_TS_GuildNoticeArrived) \
-    X(Receive_TS_GuildGreeting) \
-    X(Receive_TS_GuildDonation) \
-    X(Receive_TS_GuildFunds) \
-    X(Receive_TS_GuildSupportMoney)
+    X(Receive_TS_BankItemList)
 
 #define QM_DEFINE_PENDING(handler) \
     void handler(const BYTE*, int) {}

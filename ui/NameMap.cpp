@@ -22,14 +22,14 @@ constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 uint32_t HashGuildName(const char* pszName)
 {
-    char szName[GUILD_NAME_SIZE];
+    char szName[GUILD_MEMBER_NAME_SIZE];
     CutGuildName(pszName, szName);
     return HashName(szName);
 }
 
 int CompareGuildName(const void* pRecord, const char* pszName)
 {
-    char szName[GUILD_NAME_SIZE];
+    char szName[GUILD_MEMBER_NAME_SIZE];
     CutGuildName(pszName, szName);
     return std::strcmp(static_cast<const GuildMember*>(pRecord)->m_szName, szName);
 }
@@ -126,13 +126,13 @@ size_t CNameMap::Size()
 
 // ---- CGuildMemberMap -----------------------------------------------------------------------
 
-void CutGuildName(const char* pszName, char (&szOut)[GUILD_NAME_SIZE])
+void CutGuildName(const char* pszName, char (&szOut)[GUILD_MEMBER_NAME_SIZE])
 {
     size_t n = 0;
     if (pszName) {
-        while (pszName[n] && n < GUILD_NAME_SIZE - 1) {
+        while (pszName[n] && n < GUILD_MEMBER_NAME_SIZE - 1) {
             const size_t nStep = IsDBCSLeadByte(static_cast<unsigned char>(pszName[n])) && pszName[n + 1] ? 2 : 1;
-            if (n + nStep > GUILD_NAME_SIZE - 1) break;
+            if (n + nStep > GUILD_MEMBER_NAME_SIZE - 1) break;
             n += nStep;
         }
         std::memcpy(szOut, pszName, n);
@@ -180,4 +180,13 @@ int CGuildMemberMap::AddMember(const char* pszName, uint32_t dwValue, uint8_t by
 GuildMember* CGuildMemberMap::FindMember(const char* pszName)
 {
     return static_cast<GuildMember*>(Find(pszName));
+}
+
+std::vector<GuildMember*> CGuildMemberMap::ListMembers()
+{
+    CAutoLock lock(m_Lock);
+    std::vector<GuildMember*> members;
+    members.reserve(m_Records.size());
+    for (const auto& [key, pRecord] : m_Records) members.push_back(static_cast<GuildMember*>(pRecord));
+    return members;
 }

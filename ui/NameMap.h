@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 // The reflected CRC-32 register (polynomial 0xEDB88320, start 0xFFFFFFFF) without the final
 // inversion, over nLength bytes.
@@ -48,11 +49,11 @@ private:
     std::multimap<uint32_t, void*>::iterator FindLocked(const char* pszName);
 };
 
-constexpr int GUILD_NAME_SIZE = 21;  // at most 20 bytes and the NUL
+constexpr int GUILD_MEMBER_NAME_SIZE = 21;  // at most 20 bytes and the NUL
 
 struct GuildMember {
     uint32_t m_dwValue;
-    char m_szName[GUILD_NAME_SIZE];
+    char m_szName[GUILD_MEMBER_NAME_SIZE];
     uint8_t m_byA;
     uint8_t m_byB;
     uint8_t m_byRank;
@@ -60,7 +61,7 @@ struct GuildMember {
 
 // The name as the member list keeps it: at most 20 bytes, never ending inside a double-byte
 // character, so a long name is found again under the same key.
-void CutGuildName(const char* pszName, char (&szOut)[GUILD_NAME_SIZE]);
+void CutGuildName(const char* pszName, char (&szOut)[GUILD_MEMBER_NAME_SIZE]);
 
 class CGuildMemberMap : public CNameMap {
 public:
@@ -73,8 +74,10 @@ public:
     // An existing record of the name is replaced.
     int AddMember(const char* pszName, uint32_t dwValue, uint8_t byA, uint8_t byB, uint8_t byC);
     GuildMember* FindMember(const char* pszName);
+    // The members in key order, the order the member list shows them in.
+    std::vector<GuildMember*> ListMembers();
 
-    char m_szGuildName[GUILD_NAME_SIZE];
+    char m_szGuildName[GUILD_MEMBER_NAME_SIZE];
     int32_t m_nValue1;
     int32_t m_nValue2;
     uint8_t m_byFlags;

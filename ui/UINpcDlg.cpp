@@ -6,6 +6,7 @@
 #include "ui/FormatNumber.h"
 #include "ui/HeldItem.h"
 #include "ui/ItemWindowHelpers.h"
+#include "ui/UIGuildDlgs.h"
 #include "ui/UINameTables.h"
 #include "ui/UITextDC.h"
 #include "ui/UIWndMng.h"
@@ -81,8 +82,8 @@ void HideRootDialog()
 }  // namespace
 
 NpcMenuAction g_apfnNpcMenuActions[NPC_MENU_CODE_COUNT] = {
-    OpenNpcShop, nullptr, nullptr, nullptr, nullptr, nullptr, OfferStatCorrection, nullptr,
-    nullptr,     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,             nullptr,
+    OpenNpcShop, nullptr, nullptr, nullptr, nullptr, nullptr, OfferStatCorrection, StartGuildFoundation,
+    nullptr,     nullptr, nullptr, nullptr, nullptr, nullptr, DissolveGuildAtNpc,  OpenGuildRankUpAtNpc,
 };
 
 int64_t GetStatCorrectionPrice(int nLevel)

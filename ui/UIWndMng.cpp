@@ -576,16 +576,10 @@ void CUIWndMng::ToggleGuild()
         m_pFocused = nullptr;
         FocusMainWindow();
         SetUIPress(0);
+        PlayToggleSound();
     } else {
-        CUIWnd& tab = m_Guild.CurrentTab();
-        m_pFocused = &tab;
-        m_Guild.Open();
-        BringToFront(&tab);
-        SetPanelButton(PANEL_GUILD, 1);
-        SetUIPress(1);
-        if (g_pMouse) g_pMouse->SetShape(0);
+        m_Guild.OpenFromKey();
     }
-    PlayToggleSound();
 }
 
 void CUIWndMng::StepMiniMap()
@@ -649,10 +643,10 @@ void CUIWndMng::OnKeyDown(int nVirtualKey)
     const int nMacro = MacroLineOfKey(nVirtualKey);
     if (nMacro >= 0 && IsMainWindowFocused()) {
         if ((GetAsyncKeyState(VK_LCONTROL) & 0x8000) && IsIdle()) {
-            m_ChatMacro.Select(nMacro);
+            m_ChatMacro.Open(nMacro);
         } else if (g_dwFrameTime - m_ChatMacro.m_dwLastSendTime > CHAT_MACRO_INTERVAL) {
             m_ChatMacro.m_dwLastSendTime = g_dwFrameTime;
-            m_ChatMacro.Send(nMacro);
+            m_ChatMacro.SendMacro(nMacro);
         }
     }
     // 4. In monster form only a few keys go on; item and skill keys are refused aloud.

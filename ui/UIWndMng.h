@@ -90,6 +90,8 @@ public:
     // The own player's monster form begins (1) or ends (0): the refused keys and the kill-bonus panel.
     void SetMistForm(int bOn);
 
+    void SetPanelButton(int nButton, int bPressed);
+
     // 1 when the hovered window scrolls with the wheel (the world then does not zoom).
     int HoveredScrollsWithWheel() const;
 
@@ -154,6 +156,7 @@ public:
     CUIChatMacro m_ChatMacro;
 
     int m_nPartyTab = 0;
+    int m_nGuildState = 0;  // 5 once a temporary guild was founded
     // The windows and controls that scroll with the wheel; each window's own work names its log,
     // grid or list here in place of the window.
     std::vector<const CUIWnd*> m_WheelWindows;
@@ -165,7 +168,6 @@ private:
     void GlueToScreen(CUIWnd* pWnd);
     // Moves the dragged window to its glued place (keeping the party and friends windows together).
     void MoveGlued(CUIWnd* pWnd, int nLeft, int nTop);
-    void SetPanelButton(int nButton, int bPressed);
     // Show: visible, focused, panel button pressed, in front; hide: invisible, focus dropped, button
     // released. UI sound 7 either way.
     void ToggleWindow(CUIWnd& wnd, int nButton);

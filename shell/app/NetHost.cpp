@@ -51,6 +51,10 @@ public:
     {
         if (g_pUIWndMng) g_pUIWndMng->m_SysChat.AddBoth(pszText, crColor);
     }
+    void SetGuildFoundationResult(const char* pszText) override
+    {
+        if (g_pUIWndMng) g_pUIWndMng->m_GuildCreate.SetStatus(pszText);
+    }
     void ShowNotice(const char* pszText, int bDecorated) override
     {
         if (g_pCurrentScene && g_pCurrentScene->m_nSceneType == SCENE_GAME)

@@ -16,6 +16,8 @@
 #include "ui/UIWndMng.h"
 #include "world/objects/MyPlayer.h"
 
+#include "tests/support/sentrequests.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -747,8 +749,8 @@ TEST_F(UIRootInitTest, WindowsAreListedInTheirCreationOrder)
         &m_Root.m_ExpToItem,    &m_Root.m_Journal,    &m_Root.m_PkBonus,     &m_Root.m_CreateRoom,
         &m_Root.m_ChatRoom,     &m_Root.m_ShopRoom,   &m_Root.m_Bank,        &m_Root.m_Resurrect,
         &m_Root.m_ChatMacro,    &m_Root.m_GuildCreate, &m_Root.m_GuildRole,  &m_Root.m_GuildExp,
-        &m_Root.m_GuildGold,    &m_Root.m_GuildRankUp, &m_Root.m_Guild.m_aTabs[0], &m_Root.m_Guild.m_aTabs[1],
-        &m_Root.m_Guild.m_aTabs[2], &m_Root.m_Guild.m_aTabs[3],
+        &m_Root.m_GuildGold,    &m_Root.m_GuildRankUp, &m_Root.m_Guild.Tab(0), &m_Root.m_Guild.Tab(1),
+        &m_Root.m_Guild.Tab(2), &m_Root.m_Guild.Tab(3),
     };
     EXPECT_EQ(std::vector<CUIWnd*>(m_Root.m_TopLevel.begin(), m_Root.m_TopLevel.end()), expected);
     // Without a layout every window keeps its creation place and style.
@@ -810,14 +812,14 @@ TEST_F(UIRootInitTest, TheOwnPlayerNamesTheLayoutAndOpensTheGuildAndStatButtons)
     m_Root.m_Guild.m_nTab = 1;
     m_Root.OnKeyDown('G');
     EXPECT_EQ(m_Root.m_Guild.IsOpen(), 1);
-    EXPECT_TRUE(m_Root.m_Guild.m_aTabs[1].IsVisible());
-    EXPECT_FALSE(m_Root.m_Guild.m_aTabs[0].IsVisible());
-    EXPECT_EQ(m_Root.m_pFocused, &m_Root.m_Guild.m_aTabs[1]);
-    EXPECT_EQ(m_Root.m_TopLevel.back(), &m_Root.m_Guild.m_aTabs[1]);
+    EXPECT_TRUE(m_Root.m_Guild.Tab(1).IsVisible());
+    EXPECT_FALSE(m_Root.m_Guild.Tab(0).IsVisible());
+    EXPECT_EQ(m_Root.m_pFocused, &m_Root.m_Guild.Tab(1));
+    EXPECT_EQ(m_Root.m_TopLevel.back(), &m_Root.m_Guild.Tab(1));
     EXPECT_EQ(m_Root.m_MainPanel.m_aButtons[PANEL_GUILD].m_nPressed, 1);
     m_Root.OnKeyDown('G');
     EXPECT_EQ(m_Root.m_Guild.IsOpen(), 0);
-    EXPECT_FALSE(m_Root.m_Guild.m_aTabs[1].IsVisible());
+    EXPECT_FALSE(m_Root.m_Guild.Tab(1).IsVisible());
     EXPECT_EQ(m_Root.m_MainPanel.m_aButtons[PANEL_GUILD].m_nPressed, 0);
 
     g_pMyPlayer->m_bSkillId = 12;
@@ -898,8 +900,12 @@ TEST(UIRootLifetimeTest, MacroKeysSayTheirLinesOnlyFromTheMainWindow)
     const HWND hMain = GetUIMainWindow();
     const HWND hEdit = CreateWindowEx(0, "QuelmarGfxTest", "", WS_CHILD, -800, -800, 100, 20, hMain, 0, nullptr);
     {
+        CSentRequests sent;
+        CMyPlayer me(1, 0, 0, 0, "Hero");
+        g_pMyPlayer = &me;
         CUIWndMng root;
         g_pUIWndMng = &root;
+        std::snprintf(root.m_ChatMacro.m_aszTexts[7], sizeof root.m_ChatMacro.m_aszTexts[7], "%s", "slogan");
         SetFocus(hMain);
         struct Case {
             int vk;
@@ -907,19 +913,20 @@ TEST(UIRootLifetimeTest, MacroKeysSayTheirLinesOnlyFromTheMainWindow)
             int nSent;
             int nLine;
         } cases[] = {
-            {'3', 10000, 1, 0}, {'4', 11000, 1, 0}, {'0', 12001, 2, 7}, {'9', 14002, 3, 6}, {'A', 20000, 3, 6},
+            {'3', 10000, 1, 0}, {'4', 11000, 0, 0}, {'0', 12001, 1, 7}, {'9', 14002, 1, 6}, {'A', 20000, 0, 6},
         };
         for (const Case& c : cases) {
             g_dwFrameTime = c.dwTime;
             root.OnKeyDown(c.vk);
-            EXPECT_EQ(root.m_ChatMacro.m_nSent, c.nSent) << char(c.vk);
-            EXPECT_EQ(root.m_ChatMacro.m_nLastSent, c.nLine) << char(c.vk);
+            EXPECT_EQ(int(sent.Take().size()), c.nSent) << char(c.vk);
+            EXPECT_STREQ(me.m_szSpeech, root.m_ChatMacro.m_aszTexts[c.nLine]) << char(c.vk);
         }
         SetFocus(hEdit);
         g_dwFrameTime = 30000;
         root.OnKeyDown('5');
-        EXPECT_EQ(root.m_ChatMacro.m_nSent, 3);
+        EXPECT_TRUE(sent.Take().empty());
         g_pUIWndMng = nullptr;
+        g_pMyPlayer = nullptr;
     }
     g_dwFrameTime = 0;
     gfx.Close();

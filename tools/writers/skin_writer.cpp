@@ -221,8 +221,10 @@ const WindowSkin kWindowSkins[] = {
     {"upgrade.inf", 242, 410},       {"exptoitem.inf", 386, 330},     {"journal_mob.inf", 300, 370},
     {"usermob.inf", 200, 115},       {"createchatroom.inf", 300, 200}, {"chatroom.inf", 400, 256},
     {"shoproom.inf", 400, 300},      {"bank.inf", 353, 510},          {"resurrection.inf", 440, 175},
-    {"chatmacro.inf", 360, 300},     {"guild_create.inf", 320, 300},  {"guild_role.inf", 260, 200},
-    {"guild_exp.inf", 260, 200},     {"guild_gold.inf", 260, 200},    {"guild_rankup.inf", 260, 200},
+    {"chatmacro.inf", 404, 145},     {"guild_create.inf", 240, 405},  {"guild_role.inf", 250, 205},
+    {"guild_exp.inf", 250, 205},     {"guild_gold.inf", 250, 205},    {"guild_rankup.inf", 320, 215},
+    {"guild_info.inf", 350, 365},    {"guild_member.inf", 350, 365},  {"guild_quest.inf", 350, 365},
+    {"guild_notice.inf", 350, 365},
 };
 
 }  // namespace
