@@ -606,3 +606,12 @@ void OpenGuildRankUpAtNpc(CUINpcDlg&)
     else if (OwnRank() == GUILD_RANK_DOMINION) GuildRefusal("\xB5\xB5\xB9\xCC\xB4\xCF\xBE\xF0\xB1\xE6\xB5\xE5\xB4\xC2 \xB7\xA9\xC5\xA9\xBE\xF7\xC7\xD2 \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9.");  // 도미니언길드는 랭크업할 수 없습니다.
     else if (g_pUIWndMng) g_pUIWndMng->m_GuildRankUp.OpenEmpty();
 }
+
+void AskGuildInvitation(uint32_t dwTargetId, const char* pszName)
+{
+    char szText[UI_TEXT_SIZE];
+    std::snprintf(szText, sizeof szText, "%s\xB4\xD4\xC0\xBB \xB1\xE6\xB5\xE5\xBF\xA1 \xB0\xA1\xC0\xD4\xBD\xC3\xC5\xB0\xB0\xDA\xBD\xC0\xB4\xCF\xB1\xEE?", pszName ? pszName : "");  // %s님을 길드에 가입시키겠습니까?
+    AskGuildQuestion("\xB1\xE6\xB5\xE5\xB0\xA1\xC0\xD4", szText, GuildInviteAcceptCallback, GuildInviteCancelCallback);  // 길드가입
+    g_nGuildTargetId = int32_t(dwTargetId);
+    std::snprintf(g_szGuildTargetName, sizeof g_szGuildTargetName, "%s", pszName ? pszName : "");
+}

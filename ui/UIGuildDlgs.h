@@ -129,3 +129,6 @@ class CUINpcDlg;
 void StartGuildFoundation(CUINpcDlg& dlg);
 void DissolveGuildAtNpc(CUINpcDlg& dlg);
 void OpenGuildRankUpAtNpc(CUINpcDlg& dlg);
+
+// The world's pick of a player to invite: the question, the target kept for its answer.
+void AskGuildInvitation(uint32_t dwTargetId, const char* pszName);

@@ -12,6 +12,8 @@
 #include "shell/core/frameglobals.h"
 #include "shell/gfx/Mouse.h"
 #include "shell/hud/MessageBox.h"
+#include "ui/GuildInfo.h"
+#include "ui/UIGuildDlgs.h"
 #include "ui/UIWndMng.h"
 #include "shell/hud/WidgetManager.h"
 #include "world/items/ItemTable.h"
@@ -286,8 +288,11 @@ void CGameScene::DoLeftAction()
     const bool bLocked = g_pMouse->m_dwLeftLockTarget != 0;
     const DWORD dwTarget = bLocked ? g_pMouse->m_dwLeftLockTarget : g_pMouse->m_dwHeldId;
     const int nKind = bLocked ? g_pMouse->m_byLockKind : g_pMouse->m_byHeldKind;
-    // Seam: the guild invitation of a pending window action comes with the guild windows.
-    if (g_pMouse->m_byUIPress) return;
+    if (g_pMouse->m_byUIPress) {
+        if (g_pMouse->m_byUIPress == 1 && dwTarget && g_pMouse->m_nActionMode == GUILD_PICK_MODE)
+            if (const CGameObject* pTarget = FindObject(dwTarget, OBJTYPE_PLAYER)) AskGuildInvitation(dwTarget, pTarget->m_szName);
+        return;
+    }
     PickCell();
     CMyPlayer& me = *g_pMyPlayer;
     if (!dwTarget) {

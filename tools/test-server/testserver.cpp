@@ -374,6 +374,8 @@ void CTestServer::OnFrame(Session& s, const std::vector<uint8_t>& payload)
         else
             Log("JOINED " + m_loggedInAccount + " " + std::to_string(dwId));
         m_pWorld = std::make_unique<CTestWorld>(m_log);
+        for (const TestServerCharacter& c : chars)
+            if (c.dwId == dwId) m_pWorld->SetOwnName(c.name);
         m_pWorld->OnJoin(dwId, [&](const std::vector<uint8_t>& b) { Send(s, b); });
         break;
     }
@@ -458,7 +460,8 @@ std::vector<TestServerCharacter>& CTestServer::Characters()
     const TestServerCharacter start[] = {
         // Alpha stands on the sample field (monsters show there), Beta in the sample town.
         {FIRST_CHARACTER_ID, "Alpha", 0, 1, 0, 0, 0, 10, {}},
-        {FIRST_CHARACTER_ID + 1, "Beta", 0, 0, 1, 2, 1, 25, {}},  // past the stat correction's level
+        // Past the stat correction's level and a guild founder's.
+        {FIRST_CHARACTER_ID + 1, "Beta", 0, 0, 1, 2, 1, 50, {}},
     };
     for (int i = 0; i < m_options.nStartCharacters && i < 2; ++i) chars.push_back(start[i]);
     return chars;

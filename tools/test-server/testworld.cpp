@@ -37,6 +37,11 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     d.damage[0][1] = 8;
     m_NpcWorld.AddOwnItems(std::to_string(dwCharacterId), d);
     m_InventoryWorld.AddOwnItems(d, OWN_X, OWN_Y);
+    // Beta can found a guild: level 50 (its list entry) and more than ten million gold.
+    if (m_OwnName == "Beta") {
+        d.gold = m_NpcWorld.m_dwGold = 20000000;
+        d.exp = m_NpcWorld.m_dwExp = 500000;
+    }
     send(worldmsg::BuildCharacterData(dwCharacterId, d));
     send(worldmsg::Payload(TSMSG_WORLD_TIME, 0, {1, 0, 0, 0}));
 
@@ -53,6 +58,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     subs.push_back(worldmsg::NpcAppear(9302, 5, 3, 1));
     CTestNpcWorld::AddNpcs(subs);
     m_SocialWorld.OnJoin(dwCharacterId, OWN_X, OWN_Y, &m_NpcWorld, subs);
+    m_GuildWorld.OnJoin(dwCharacterId, m_OwnName);
     for (const Monster& m : m_Monsters) subs.push_back(worldmsg::MonsterAppear(m.dwId, m.x, m.y, m.byKind, 3));
     m_Items.push_back(m_wNextItem);
     subs.push_back(worldmsg::ItemDrop(m_wNextItem++, 1, 1, 4, 6));
@@ -68,6 +74,7 @@ void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, c
     if (m_NpcWorld.OnRequest(nCode, payload, send)) return;
     if (m_ChatWorld.OnRequest(nCode, payload, send)) return;
     if (m_SocialWorld.OnRequest(nCode, payload, send)) return;
+    if (m_GuildWorld.OnRequest(nCode, payload, send)) return;
     if (nCode == TSMSG_ACTION) {
         const uint32_t dwTarget = LE(payload, 10, 4);
         auto it = std::find_if(m_Monsters.begin(), m_Monsters.end(),

@@ -6,6 +6,7 @@
 #include "tools/test-server/world_chat.h"
 #include "tools/test-server/world_inventory.h"
 #include "tools/test-server/world_npc.h"
+#include "tools/test-server/world_guild.h"
 #include "tools/test-server/world_social.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ public:
 
     // The client joined with this character: its data, the world time and the first bundle.
     void OnJoin(uint32_t dwCharacterId, const SendFn& send);
+    // The joined character's name (the guild's founder and speaker).
+    void SetOwnName(const std::string& name) { m_OwnName = name; }
     // A request of the joined client (actions and pick-ups are answered).
     void OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send);
     // Called about every 200 ms: walks, strikes and respawns as their times come.
@@ -48,6 +51,8 @@ private:
     std::function<void(const std::string&)> m_log;
     CTestNpcWorld m_NpcWorld{m_log};
     CTestSocialWorld m_SocialWorld{m_log};
+    CTestGuildWorld m_GuildWorld{m_log, m_SocialWorld};
+    std::string m_OwnName;
     CTestChatWorld m_ChatWorld{m_log};
     CTestInventoryWorld m_InventoryWorld{m_log, m_NpcWorld.m_Inventory, m_NpcWorld.m_dwGold};
     uint32_t m_dwOwnId = 0;
