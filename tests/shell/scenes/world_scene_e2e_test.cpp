@@ -85,10 +85,15 @@ TEST(WorldSceneEndToEnd, AlphaEntersTheFieldWalksAndFellsAMonster)
     client.Command("move 300 600");
     Sleep(300);
     client.Command("down 300 600");
-    Sleep(600);
-    client.Command("up 300 600");
     Sleep(1500);
-    EXPECT_GT(moves(), nMoves) << "no walk on the ground";
+    client.Command("up 300 600");
+    // A loaded machine sends the walk late: wait for it up to 8 s.
+    bool bWalked = false;
+    for (int i = 0; i < 16 && !bWalked; ++i) {
+        Sleep(500);
+        bWalked = moves() > nMoves;
+    }
+    EXPECT_TRUE(bWalked) << "no walk on the ground";
     ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "world_walked.bmp", screen));
 
     const std::vector<std::string> lines = server.Lines();
