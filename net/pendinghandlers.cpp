@@ -4,12 +4,8 @@
 #include "net/msgcatalogue.h"
 
 #define QM_PENDING_HANDLERS(X) \
-    X(Receive_TS_PermitCommonItemBuyMsg) \
-    X(Receive_TS_PermitItemSellMsg) \
     X(Receive_TS_PermitConsumeItemUse) \
     X(Receive_TS_PermitSpecialItemUse) \
-    X(Receive_TS_PermitMoveFromBankToBank) \
-    X(Receive_TS_PermitMoveFromInvenToBank) \
     X(Receive_TS_PermitCreateChatRoom) \
     X(Receive_TS_PermitJoinChatRoom) \
     X(Receive_TS_ChatRoomSay) \
@@ -26,8 +22,7 @@
     X(Receive_TS_TradeRoomEditMode) \
     X(Receive_TS_TradeRoomPrice) \
     X(Receive_TS_TradeRoomDeleteItem) \
-    X(Receive_TS_TradeRoomAway) \
-    X(Receive_TS_BankItemList)
+    X(Receive_TS_TradeRoomAway)
 
 #define QM_DEFINE_PENDING(handler) \
     void handler(const BYTE*, int) {}

@@ -5,8 +5,16 @@
 #include "net/msgbuilder.h"
 #include "net/msgcatalogue.h"
 #include "net/payloadreader.h"
+#include "shell/config/messagetable.h"
 #include "shell/core/log.h"
+#include "ui/HeldItem.h"
+#include "ui/ItemWindowHelpers.h"
+#include "world/items/Item.h"
+#include "world/objects/ObjectManager.h"
+#include "world/objects/OwnCharacterValues.h"
 #include "ui/UIWndMng.h"
+
+#include <string>
 
 namespace {
 
@@ -155,4 +163,128 @@ void Receive_TS_PermitExpToItem(const BYTE* /*pPayload*/, int /*nLength*/)
         return;
     }
     pWnd->Permit();
+}
+
+// --- shop permits -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr DWORD COLOR_BOUGHT = 0xFCFA79;
+constexpr DWORD COLOR_SOLD = 0x00BAFF;
+constexpr int LINE_BOUGHT = 336, LINE_SOLD = 337;
+
+// The request ended and the shop's question, which waited with it, closed.
+void EndShopRequest()
+{
+    EndItemRequest();
+    if (g_pUINpcShop) {
+        g_pUINpcShop->m_ConfirmDlg.Show(false);
+        g_pUINpcShop->m_Grid.Reset();
+    }
+    if (g_pUIWndMng) g_pUIWndMng->ResetPointers();
+}
+
+void ChatItemLine(int nLine, const CItem& item, DWORD dwColor)
+{
+    char szName[64];
+    item.GetName(szName, sizeof szName, FALSE);
+    std::string text = MessageLine(nLine);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, szName);
+    ChatLineBoth(text.c_str(), dwColor);
+}
+
+bool Pending(const char* pszName)
+{
+    if (g_HeldItem.m_bPending) return true;
+    LogUnexpected(pszName);
+    return false;
+}
+
+}  // namespace
+
+void Receive_TS_PermitCommonItemBuyMsg(const BYTE* pPayload, int nLength)
+{
+    if (!Pending("TSMSG_PERMIT_COMMON_ITEM_BUY_MSG")) return;
+    CPayloadReader r(pPayload, nLength);
+    const int nPage = r.U8At(8), nItem = r.U8At(9);
+    const NpcTableEntry* pEntry = g_pUIWndMng ? g_pUIWndMng->m_NpcDlg.GetEntry() : nullptr;
+    if (!r.Covers(0, 10) || !pEntry || nPage >= NPC_SHOP_PAGES || size_t(nItem) >= pEntry->ShopPages[size_t(nPage)].size()) {
+        WriteLog(nullptr, 1, "TSMSG_PERMIT_COMMON_ITEM_BUY_MSG: page %d item %d not in the shop\n", nPage, nItem);
+        EndShopRequest();
+        return;
+    }
+    const NpcShopItem& stock = pEntry->ShopPages[size_t(nPage)][size_t(nItem)];
+    ItemData data;
+    data.Reset();
+    data.m_wCode = stock.wCode;
+    data.m_dwCount = stock.bCount;
+    CItem item(data);
+    CUIInventory& inventory = g_pUIWndMng->m_Inventory;
+    int nIndex = -1;
+    if (inventory.FindFreeCell(&nIndex, item)) {
+        inventory.PlaceItemAt(&item, nIndex, 1);
+        if (OwnCharacterValues* pValues = OwnValues())
+            pValues->dwGold = AddGoldSaturated(pValues->dwGold, -GetNpcBuyPrice(item));
+        ChatItemLine(LINE_BOUGHT, item, COLOR_BOUGHT);
+    } else {
+        WriteLog(nullptr, 1, "TSMSG_PERMIT_COMMON_ITEM_BUY_MSG: no room for the item\n");
+    }
+    EndShopRequest();
+}
+
+void Receive_TS_PermitItemSellMsg(const BYTE* pPayload, int nLength)
+{
+    if (!Pending("TSMSG_PERMIT_ITEM_SELL_MSG")) return;
+    CPayloadReader r(pPayload, nLength);
+    if (!r.Covers(0, 13) || !g_pUIWndMng) {
+        WriteLog(nullptr, 1, "TSMSG_PERMIT_ITEM_SELL_MSG: message too short\n");
+        EndShopRequest();
+        return;
+    }
+    const uint32_t dwGold = r.U32At(8);
+    const int nIndex = r.U8At(12);
+    CUIInventory& inventory = g_pUIWndMng->m_Inventory;
+    const CItem sold(g_HeldItem.m_Item.m_ItemData);
+    if (nIndex < int(inventory.m_anAnchorMap.size())) inventory.m_anAnchorMap[size_t(nIndex)] = -1;
+    ResetHeldItem();
+    if (OwnCharacterValues* pValues = OwnValues()) pValues->dwGold = AddGoldSaturated(pValues->dwGold, dwGold);
+    ChatItemLine(LINE_SOLD, sold, COLOR_SOLD);
+    EndShopRequest();
+}
+
+// --- bank permits -------------------------------------------------------------------------------
+
+namespace {
+
+// 1381 and 1383 complete a move into the bank, each only for the hand's own source.
+void DropIntoBank(int nSource, const char* pszName)
+{
+    if (!g_HeldItem.m_bPending || g_HeldItem.m_nSourceKind != nSource || !g_pUIWndMng) {
+        LogUnexpected(pszName);
+        return;
+    }
+    g_pUIWndMng->m_Bank.DropHeldItem();
+}
+
+}  // namespace
+
+void Receive_TS_PermitMoveFromBankToBank(const BYTE* /*pPayload*/, int /*nLength*/)
+{
+    DropIntoBank(HELD_BANK, "TSMSG_PERMIT_MOVE_FROM_BANK_TO_BANK");
+}
+
+void Receive_TS_PermitMoveFromInvenToBank(const BYTE* /*pPayload*/, int /*nLength*/)
+{
+    DropIntoBank(HELD_INVENTORY, "TSMSG_PERMIT_MOVE_FROM_INVEN_TO_BANK");
+}
+
+void Receive_TS_BankItemList(const BYTE* pPayload, int nLength)
+{
+    CPayloadReader r(pPayload, nLength);
+    if (!r.Covers(0, 12) || !g_pUIWndMng) {
+        WriteLog(nullptr, 1, "TSMSG_BANK_ITEM_LIST: message too short, ignored\n");
+        return;
+    }
+    g_pUIWndMng->m_Bank.ReceiveList(r.U32At(8), pPayload + 12, nLength - 12);
 }

@@ -11,6 +11,7 @@
 #include "world/objects/MyPlayer.h"
 
 #include <algorithm>
+#include <iterator>
 
 void PlayUISound(int nSound)
 {
@@ -19,9 +20,7 @@ void PlayUISound(int nSound)
 
 void ChatLineBoth(const char* pszText, DWORD dwColor)
 {
-    if (!g_pUIWndMng) return;
-    g_pUIWndMng->m_SysChat.AddLine(pszText, dwColor);
-    g_pUIWndMng->m_SysChat.AddSystemMessage(pszText, dwColor);
+    if (g_pUIWndMng) g_pUIWndMng->m_SysChat.AddBoth(pszText, dwColor);
 }
 
 void ShowInventoryBeside()
@@ -56,10 +55,14 @@ CItem* InventoryItem(int nIndex)
 
 void RemoveInventoryItem(int nIndex)
 {
-    if (CItem* pItem = InventoryItem(nIndex)) {
-        pItem->m_ItemData.Reset();
-        pItem->m_nSlot = -1;
+    if (!InventoryItem(nIndex)) return;
+    if (g_pUIWndMng && g_pUIWndMng->m_Inventory.m_pItems == g_pMyPlayer->m_aInventory) {
+        CUIInventory& inventory = g_pUIWndMng->m_Inventory;
+        inventory.RemoveItem(nIndex);
+        if (size_t(nIndex) < inventory.m_anAnchorMap.size()) inventory.m_anAnchorMap[size_t(nIndex)] = -1;
+        return;
     }
+    InventoryItem(nIndex)->m_ItemData.Reset();
 }
 
 namespace {
@@ -87,4 +90,18 @@ void DrawItemIcon(CItem& item, int x, int y, int bNextLevel)
 {
     if (item.m_ItemData.m_wCode >= ITEM_CODE_NONE) return;
     item.InvenItemRender(x, y, 0, bNextLevel);
+}
+
+void DescribeItemAt(CItem* pItem, const int (&anAnchor)[4], int nFlags)
+{
+    if (!pItem || !g_pUIWndMng) return;
+    CUIInventory& inventory = g_pUIWndMng->m_Inventory;
+    CItem* pSaved = inventory.m_pHovered;
+    int anSaved[4];
+    std::copy(std::begin(inventory.m_anAnchor), std::end(inventory.m_anAnchor), anSaved);
+    inventory.m_pHovered = pItem;
+    std::copy(std::begin(anAnchor), std::end(anAnchor), inventory.m_anAnchor);
+    inventory.BuildItemDescription(nFlags);
+    inventory.m_pHovered = pSaved;
+    std::copy(std::begin(anSaved), std::end(anSaved), inventory.m_anAnchor);
 }

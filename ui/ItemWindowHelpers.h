@@ -36,3 +36,6 @@ void DrawItemIcon(CItem& item, int x, int y, int bNextLevel);
 // Depth buffer cleared and depth testing switched as asked.
 void BeginItemIcons();
 void EndItemIcons();
+// The inventory's description box for an item of another window at its anchor (centre x, top,
+// centre x, bottom), the inventory's own hovered item and anchor kept.
+void DescribeItemAt(CItem* pItem, const int (&anAnchor)[4], int nFlags);

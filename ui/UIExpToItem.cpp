@@ -184,8 +184,9 @@ void CUIExpToItem::Render()
                        anValues[i]);
         }
     }
-    (void)DESCRIPTION_X;
-    (void)RAISED_DESCRIPTION_X;
-    (void)DESCRIPTION_TOP;
-    (void)DESCRIPTION_BOTTOM;
+    // The item now and at the next level, each under its icon.
+    const int x = m_rcAbsolute.left + DESCRIPTION_X, xRaised = m_rcAbsolute.left + RAISED_DESCRIPTION_X;
+    const int top = m_rcAbsolute.top + DESCRIPTION_TOP, bottom = m_rcAbsolute.top + DESCRIPTION_BOTTOM;
+    DescribeItemAt(pItem, {x, bottom, x, top}, 0);
+    DescribeItemAt(pItem, {xRaised, bottom, xRaised, top}, 1);
 }

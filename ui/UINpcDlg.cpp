@@ -228,9 +228,3 @@ void StatCorrectionCloseCallback()
     g_pUIWndMng->m_CommDlg.RestoreButtons();
     HideRootDialog();
 }
-
-// --- the shop ---------------------------------------------------------------------------------
-
-void OpenNpcShop(CUINpcDlg& /*dlg*/)
-{
-}

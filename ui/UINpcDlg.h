@@ -5,6 +5,9 @@
 #include "ui/UIButton.h"
 #include "ui/UIDialogs.h"
 #include "ui/UIGameWnd.h"
+#include "ui/UIItemGrid.h"
+
+#include <string>
 
 #include <cstdint>
 #include <vector>
@@ -60,8 +63,56 @@ void OfferStatCorrection(CUINpcDlg& dlg);
 void StatCorrectionAcceptCallback();
 void StatCorrectionCloseCallback();
 
+constexpr int NPC_SHOP_PAGE_KINDS = 8;
+constexpr int NPC_SHOP_TAB_LINE = 483;  // + page kind
+constexpr int NPC_SHOP_COLUMNS = 8, NPC_SHOP_ROWS = 10;
+constexpr int NPC_SHOP_ITEMS = NPC_SHOP_COLUMNS * NPC_SHOP_ROWS;
+
+// What the shop pays for an item the player sells (a quarter of the price, times the count for
+// stacks; a bounty pays its own amount) and asks for an item it sells; 64 bits, never wrapped.
+int64_t GetNpcSalePrice(const CItem& item, int* pnLine);
+int64_t GetNpcBuyPrice(const CItem& item);
+// The refusal line of an item the shop does not buy (846-849), 0 when it buys it.
+int GetNpcSaleRefusal(const CItem& item);
+
 class CUINpcShop : public CUIGameWnd {
 public:
+    CUINpcShop();
+    ~CUINpcShop() override;
+
+    void OnCreate() override;
+    void PostRender() override;
+    void OnMoved(CUIWnd* pSender, int x, int y) override;
+    void OnMouseMove(CUIWnd* pSender, int x, int y) override;
+    void OnLButtonDown(CUIWnd* pSender, int x, int y) override;
+    void OnLButtonUp(CUIWnd* pSender, int x, int y) override;
+
+    // Opens on the NPC dialog's NPC: page 0, its tabs.
+    void Open();
+    void SetupPages();
+    // The grid emptied and filled with a page of the NPC's table entry (at most 80 items).
+    void ShowPage(int nPage);
+    // The shop's question centred on it, in front and modal.
+    void Ask(const std::string& text, UIDialogCallback pfnOk, UIDialogCallback pfnCancel);
+    // The index of the selected item on the current page (code and count compared), -1 none.
+    int FindOnPage(const CItem& item) const;
+    const NpcTableEntry* Entry() const;
+    void Close();
+
     // The shop's own confirmation; while it shows, the held item is not drawn.
     CUICommDlg m_ConfirmDlg;
+    CUIButton m_aTabs[NPC_SHOP_PAGE_KINDS];
+    CUIButton m_CloseButton;
+    CUIItemGrid m_Grid;
+    int32_t m_nPage = 0;
+    int32_t m_nPagesShown = 0;
+    int32_t m_anPageMap[NPC_SHOP_PAGE_KINDS] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    CItem m_Selected;  // the item the question is about
 };
+
+extern CUINpcShop* g_pUINpcShop;
+
+void NpcShopBuyCallback();
+void NpcShopSellCallback();
+void NpcShopCancelCallback();
+void NpcShopCloseDialogCallback();

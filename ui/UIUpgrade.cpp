@@ -383,6 +383,9 @@ void CUIUpgrade::Render()
             ClearSlot(i);
     }
     EndItemIcons();
+    const bool bOver = m_nMouseX >= m_rcAbsolute.left && m_nMouseX < m_rcAbsolute.right && m_nMouseY >= m_rcAbsolute.top &&
+                       m_nMouseY < m_rcAbsolute.bottom;
+    if (m_pTooltipItem && bOver) DescribeItemAt(const_cast<CItem*>(m_pTooltipItem), m_anTooltipAnchor, 0);
     if (m_szStatus[0] && g_dwFrameTime - m_dwStatusTime > UPGRADE_STATUS_MS) m_szStatus[0] = 0;
     if (!m_szStatus[0]) return;
     g_pGraphics->RestartScene();

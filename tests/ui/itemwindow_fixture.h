@@ -92,6 +92,7 @@ protected:
         db.raw[3].clear();
         for (int i = 0; i < TEST_GENERAL_COUNT; ++i)
             db.raw[3].push_back(RawRecord(3, {0, "G" + std::to_string(i), 100, uint8_t(i >= 9), -1, -1}));
+        db.raw[5][0][RawBody::KIND] = 2;  // a bounty
         db.raw[4].clear();
         for (int i = 0; i < 12; ++i) db.raw[4].push_back(RawRecord(4, {0, "C" + std::to_string(i), 30, 1, -1, -1}));
         return db;
