@@ -744,6 +744,7 @@ TEST_F(UIRootInitTest, WindowsAreListedInTheirCreationOrder)
         &m_Root.m_ButtonShapes, &m_Root.m_CommDlg,    &m_Root.m_InputDlg,    &m_Root.m_ShopInputDlg,
         &m_Root.m_MainPanel,    &m_Root.m_QuickSlot,  &m_Root.m_Status,      &m_Root.m_Inventory,
         &m_Root.m_SkillMagic,   &m_Root.m_MiniMap,    &m_Root.m_NpcDlg,      &m_Root.m_NpcShop,
+        &m_Root.m_NpcShop.m_ConfirmDlg,  // the shop's own question, made by the shop
         &m_Root.m_SysMenu,      &m_Root.m_Trade,      &m_Root.m_SysChat,     &m_Root.m_Party,
         &m_Root.m_Companion,    &m_Root.m_Friend,     &m_Root.m_Making,      &m_Root.m_Upgrade,
         &m_Root.m_ExpToItem,    &m_Root.m_Journal,    &m_Root.m_PkBonus,     &m_Root.m_CreateRoom,
