@@ -139,37 +139,38 @@ void CUIBank::DropHeldItem()
     }
 }
 
-void CUIBank::MoveInvenToBank(int x, int y)
+BankPlace CUIBank::TakeDrop(int x, int y, int* pnTarget, int* pnCovered)
+{
+    g_HeldItem.m_nDropX = x;
+    g_HeldItem.m_nDropY = y;
+    return TestPlace(x, y, pnTarget, pnCovered);
+}
+
+void CUIBank::SendMove(int (*pfnSend)(int, int, int), int nTarget, int nCovered)
 {
     CHeldItem& h = g_HeldItem;
-    h.m_nDropX = x;
-    h.m_nDropY = y;
-    int nTarget = -1, nCovered = -1;
-    const BankPlace ePlace = TestPlace(x, y, &nTarget, &nCovered);
-    if (ePlace != BankPlace::Free && ePlace != BankPlace::Swap) return;
     h.m_nDestKind = HELD_BANK;
     h.m_nDestIndex = nTarget;
     BeginItemRequest();
-    SendInvenToBankMsg(h.m_nSourceIndex, nTarget, nCovered < 0 ? ITEM_NO_COVERED : nCovered);
+    pfnSend(h.m_nSourceIndex, nTarget, nCovered < 0 ? ITEM_NO_COVERED : nCovered);
+}
+
+void CUIBank::MoveInvenToBank(int x, int y)
+{
+    int nTarget = -1, nCovered = -1;
+    const BankPlace ePlace = TakeDrop(x, y, &nTarget, &nCovered);
+    if (ePlace == BankPlace::Free || ePlace == BankPlace::Swap) SendMove(SendInvenToBankMsg, nTarget, nCovered);
 }
 
 void CUIBank::MoveBankToBank(int x, int y)
 {
-    CHeldItem& h = g_HeldItem;
-    h.m_nDropX = x;
-    h.m_nDropY = y;
     int nTarget = -1, nCovered = -1;
-    const BankPlace ePlace = TestPlace(x, y, &nTarget, &nCovered);
-    if (ePlace != BankPlace::Free && ePlace != BankPlace::Swap) return;
+    const BankPlace ePlace = TakeDrop(x, y, &nTarget, &nCovered);
     // Put back where it came from: nothing to ask.
-    if (ePlace == BankPlace::Free && nTarget == h.m_nSourceIndex) {
+    if (ePlace == BankPlace::Free && nTarget == g_HeldItem.m_nSourceIndex)
         DropHeldItem();
-        return;
-    }
-    h.m_nDestKind = HELD_BANK;
-    h.m_nDestIndex = nTarget;
-    BeginItemRequest();
-    SendBankToBankMsg(h.m_nSourceIndex, nTarget, nCovered < 0 ? ITEM_NO_COVERED : nCovered);
+    else if (ePlace == BankPlace::Free || ePlace == BankPlace::Swap)
+        SendMove(SendBankToBankMsg, nTarget, nCovered);
 }
 
 void CUIBank::OnLButtonDown(CUIWnd* /*pSender*/, int x, int y)

@@ -55,6 +55,12 @@ public:
     CUIButton m_BankGoldBtn;
     CUIButton m_BankCloseBtn;
     uint32_t m_dwGold = 0;
+
+private:
+    // The drop position kept in the hand and the place it names.
+    BankPlace TakeDrop(int x, int y, int* pnTarget, int* pnCovered);
+    // The request of a move into the bank, with the watchdog.
+    void SendMove(int (*pfnSend)(int, int, int), int nTarget, int nCovered);
 };
 
 void BankWithdrawCallback();
