@@ -13,6 +13,7 @@
 #include "platform/winmsg.h"
 #include "shell/config/accountinfo.h"
 #include "shell/config/config.h"
+#include "shell/config/messagetable.h"
 #include "shell/core/frameglobals.h"
 #include "shell/core/log.h"
 #include "shell/gfx/Mouse.h"
@@ -49,6 +50,8 @@ namespace {
 
 constexpr uint8_t PHASE_NONE = 0;
 constexpr uint8_t PHASE_TOWN_RETURN = 2;
+constexpr int INFECTED_LINE = 338;  // "미스트에 감염되어 몬스터가 되었습니다."
+constexpr COLORREF INFECTED_COLOR = 0xFFFF64;
 
 CPlayer* OtherPlayer(uint32_t id)
 {
@@ -510,6 +513,18 @@ public:
             g_pUIWndMng->m_Resurrect.Open();
         }
         if (g_pGameScene) g_pGameScene->m_dwStateWord2 |= SCENE_STATE_DEATH_BIT;
+    }
+    void Infected(uint32_t dwMonsterId, int nMonsterKind) override
+    {
+        if (!g_pMyPlayer || g_pMyPlayer->IsTransformed()) return;
+        if (CMonster* pMonster = g_pObjectManager ? g_pObjectManager->FindMonster(int32_t(dwMonsterId)) : nullptr) {
+            // Seam: the infecting monster's effect and the own infected mark come with the form's work.
+            g_pMyPlayer->SetAction(ACTION_DEATH, 0);
+            pMonster->Die(3);
+        } else {
+            g_pMyPlayer->BeginUserMobForm(nMonsterKind, 0, 0);
+        }
+        ChatNotice(MessageLine(INFECTED_LINE), INFECTED_COLOR);
     }
     void ChatNotice(const char* text, COLORREF color) override { GetNetHost()->AddChatNotice(text, color); }
     void WorldTime(const BYTE* bytes) override

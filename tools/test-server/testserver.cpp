@@ -448,6 +448,7 @@ void CTestServer::HandleMigration(Session& s, uint8_t byValue)
         break;
     default:
         if (nStage == 0) Hello(s, 1);
+        if (nStage == 2) Send(s, Out(TSMSG_MIGRATION_PERMIT, 0).U8(2).b);  // the system menu: to the log-in server
         break;
     }
 }

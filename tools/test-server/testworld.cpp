@@ -42,6 +42,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
         d.gold = m_NpcWorld.m_dwGold = 20000000;
         d.exp = m_NpcWorld.m_dwExp = 500000;
     }
+    m_MiscWorld.OnJoin(dwCharacterId, OWN_X, OWN_Y, d, m_NpcWorld.m_Inventory);
     send(worldmsg::BuildCharacterData(dwCharacterId, d));
     send(worldmsg::Payload(TSMSG_WORLD_TIME, 0, {1, 0, 0, 0}));
 
@@ -72,6 +73,7 @@ void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, c
     if (!IsJoined()) return;
     if (m_InventoryWorld.OnRequest(nCode, payload, send)) return;
     if (m_NpcWorld.OnRequest(nCode, payload, send)) return;
+    if (m_MiscWorld.OnRequest(nCode, payload, send)) return;
     if (m_ChatWorld.OnRequest(nCode, payload, send)) return;
     if (m_SocialWorld.OnRequest(nCode, payload, send)) return;
     if (m_GuildWorld.OnRequest(nCode, payload, send)) return;
@@ -104,6 +106,7 @@ void CTestWorld::Tick(uint64_t qwNowMs, const SendFn& send)
 {
     if (!IsJoined()) return;
     m_NpcWorld.Tick(qwNowMs, send);
+    m_MiscWorld.Tick(qwNowMs, send);
     m_SocialWorld.Tick(qwNowMs, send);
     m_ChatWorld.Tick(qwNowMs, send);
     std::vector<worldmsg::Bytes> subs;

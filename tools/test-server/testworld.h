@@ -5,6 +5,7 @@
 
 #include "tools/test-server/world_chat.h"
 #include "tools/test-server/world_inventory.h"
+#include "tools/test-server/world_misc.h"
 #include "tools/test-server/world_npc.h"
 #include "tools/test-server/world_guild.h"
 #include "tools/test-server/world_social.h"
@@ -50,6 +51,7 @@ private:
 
     std::function<void(const std::string&)> m_log;
     CTestNpcWorld m_NpcWorld{m_log};
+    CTestMiscWorld m_MiscWorld{m_log};
     CTestSocialWorld m_SocialWorld{m_log};
     CTestGuildWorld m_GuildWorld{m_log, m_SocialWorld};
     std::string m_OwnName;

@@ -70,11 +70,30 @@ MifData SampleMapInfoMif()
     return d;
 }
 
+MifData SampleMapInfoMifWithTowns()
+{
+    MifData d = SampleMapInfoMif();
+    // Areas 2-6 of the first world are fields like area 1; area 7, the fortress a revival from
+    // areas 2, 5 and 6 goes to, is a town; they share the sample maps' files.
+    std::vector<MifMap>& first = d.sets[0];
+    const MifMap field = first[1], town = first[0];
+    for (int nArea = 2; nArea <= 6; ++nArea) {
+        MifMap m = field;
+        m.warps.clear();
+        first.push_back(m);
+    }
+    MifMap fortress = town;
+    fortress.displayName = Cp949("벨룸 요새");
+    fortress.warps.clear();
+    first.push_back(fortress);
+    return d;
+}
+
 bool WriteConfigSample(const std::string& dir)
 {
     std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     return WriteGeneralCfg(base + "General.cfg", SampleGeneralCfg()) &&
            WriteOptionCfg(base + "Option.cfg", SampleOptionCfg()) &&
            WriteExtraMcn(base + "Extra_TS.mcn", SampleExtraMcn()) &&
-           WriteMapInfoMif(base + "MapInfoFile_TS.mif", SampleMapInfoMif());
+           WriteMapInfoMif(base + "MapInfoFile_TS.mif", SampleMapInfoMifWithTowns());
 }

@@ -14,6 +14,8 @@ GeneralCfgData SampleGeneralCfg();
 OptionCfgData SampleOptionCfg();
 McnData SampleExtraMcn();
 MifData SampleMapInfoMif();
+// The written sample: the same with areas 2-7 of the first world, so every revival town has a map.
+MifData SampleMapInfoMifWithTowns();
 
 // Writes the four files into dir (which must exist). false when a file cannot be written.
 bool WriteConfigSample(const std::string& dir);

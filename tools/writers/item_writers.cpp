@@ -1,5 +1,6 @@
 #include "tools/writers/item_writers.h"
 
+#include "tools/writers/misc_sample.h"
 #include "tools/writers/npc_sample.h"
 
 #include <cstring>
@@ -518,6 +519,7 @@ bool WriteSampleItemData(const std::string& dir)
 {
     Database db = InventorySampleDatabase();
     npcsample::AddShopItems(db);
+    miscsample::AddMiscItems(db);
     return WriteDatabase(dir, db);
 }
 

@@ -208,6 +208,13 @@ Bytes Chat(uint32_t id, const std::string& text)
 Bytes UserLogout(uint32_t id) { return Sub(22, id, CBinWriter{}); }
 Bytes End() { return Sub(19, 0, CBinWriter{}); }
 
+Bytes RawSub(uint8_t type, uint32_t id, const Bytes& body)
+{
+    CBinWriter b;
+    b.Bytes(body.data(), body.size());
+    return Sub(type, id, b);
+}
+
 Bytes Bundle(const std::vector<Bytes>& subs)
 {
     CBinWriter b;

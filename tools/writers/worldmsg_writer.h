@@ -54,6 +54,8 @@ Bytes ItemDestroyWord(uint16_t itemId);
 Bytes Chat(uint32_t id, const std::string& text);
 Bytes UserLogout(uint32_t id);
 Bytes End();
+// Any sub-message from its body bytes (those after the 4-byte id).
+Bytes RawSub(uint8_t type, uint32_t id, const Bytes& body);
 // The bundle payload of the sub-messages, counted.
 Bytes Bundle(const std::vector<Bytes>& subs);
 
