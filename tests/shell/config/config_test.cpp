@@ -392,7 +392,8 @@ TEST_F(ConfigTest, LoadReadsTheFourFilesFromTheWorkingDirectory)
     EXPECT_STREQ(m_config.m_szLoginServerAddress, "127.0.0.1");
     EXPECT_FLOAT_EQ(m_config.m_fGamma, 1.0f);
     EXPECT_EQ(m_config.GetMonsterKindCount(), 2);
-    EXPECT_EQ(m_config.m_aMapSets[0].GetMapCount(), 2);
+    EXPECT_EQ(m_config.m_aMapSets[0].GetMapCount(), 8);  // the first world's areas 0-7: every revival town
+    EXPECT_EQ(Utf8(m_config.GetMapInfo(0, 7)->szDisplayName), "벨룸 요새");
     EXPECT_EQ(m_config.m_byVersionMajor, 1);
     EXPECT_EQ(m_config.m_byVersionMinor, 193);
 
