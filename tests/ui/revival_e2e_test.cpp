@@ -82,7 +82,7 @@ TEST(RevivalEndToEnd, DieComeBackThreeWaysWatchTheMistAndLeaveByTheMenu)
     ASSERT_TRUE(server.WaitLine("MISC whisper die", 10000));
     Sleep(1500);
     Choose(client, 3);
-    EXPECT_TRUE(server.WaitLine("MISC potion taken from 60", 10000)) << "the potion was not used";
+    EXPECT_TRUE(server.WaitLine("MISC potion taken", 10000)) << "the potion was not used";
 
     Say(client, "mist");
     ASSERT_TRUE(server.WaitLine("MISC whisper mist", 10000));

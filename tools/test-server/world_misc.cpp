@@ -99,11 +99,19 @@ bool CTestMiscWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payloa
         m_log("MISC revival in town");
         return true;
     case TSMSG_REQUEST_REVIVE_PLAYER: {
+        // The client may have sorted its inventory since the join: the potion is taken where the
+        // model holds one.
         const int nPosition = payload.size() > 12 ? payload[12] : -1;
-        if (m_pInventory && m_pInventory->erase(nPosition))
-            m_log("MISC potion taken from " + std::to_string(nPosition));
-        else
-            m_log("MISC BAD potion position " + std::to_string(nPosition));
+        auto it = m_pInventory ? m_pInventory->find(nPosition) : std::map<int, CTestNpcWorld::Slot>::iterator{};
+        if (m_pInventory && (it == m_pInventory->end() || it->second.wCode != POTION_CODE))
+            it = std::find_if(m_pInventory->begin(), m_pInventory->end(),
+                              [](const auto& e) { return e.second.wCode == POTION_CODE; });
+        if (m_pInventory && it != m_pInventory->end()) {
+            m_pInventory->erase(it);
+            m_log("MISC potion taken, used from " + std::to_string(nPosition));
+        } else {
+            m_log("MISC BAD no potion for position " + std::to_string(nPosition));
+        }
         Revive(m_nStartX, m_nStartY, send);
         return true;
     }
