@@ -537,6 +537,12 @@ void CUIWndMng::HideWindow(CUIWnd& wnd, int nButton)
     PlayToggleSound();
 }
 
+void CUIWndMng::ReturnHeldAndCancelDrag()
+{
+    m_Inventory.ReturnHeldItem();
+    m_SkillMagic.CancelDrag();
+}
+
 void CUIWndMng::ToggleWindow(CUIWnd& wnd, int nButton)
 {
     if (wnd.IsVisible())

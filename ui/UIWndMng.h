@@ -99,6 +99,11 @@ public:
     // 2 companion).
     CUIWnd* GetPartyTabWindow(int nTab);
 
+    // A window closing itself: hidden, focus dropped, its panel button released, UI sound 7.
+    void HideWindow(CUIWnd& wnd, int nButton);
+    // A press in a window: the held item goes back to the inventory and a skill drag ends.
+    void ReturnHeldAndCancelDrag();
+
     HIMC m_hImc = nullptr;
     char m_szLayoutPath[UI_LAYOUT_PATH_SIZE] = {};
     CUIWnd* m_pHovered = nullptr;
@@ -172,7 +177,6 @@ private:
     // released. UI sound 7 either way.
     void ToggleWindow(CUIWnd& wnd, int nButton);
     void ShowWindow(CUIWnd& wnd, int nButton);
-    void HideWindow(CUIWnd& wnd, int nButton);
     void ToggleBar(CUIWnd& wnd, int* pbShown);
     void ToggleChat();
     void ToggleGuild();

@@ -483,6 +483,10 @@ public:
     {
         if (g_pMyPlayer) g_pMyPlayer->m_wTension = uint16_t(value);
     }
+    void ShowStatButtons() override
+    {
+        if (g_pUIWndMng) g_pUIWndMng->m_Status.ShowStatButtons();
+    }
     void ReplaceLevelUpEffect() override
     {
         if (g_pMyPlayer) g_pMyPlayer->ReplaceFixedEffect(FIXED_LEVEL_UP, g_pMyPlayer->MakeEffect(CEFFECT_LEVEL_UP));

@@ -28,7 +28,7 @@ TEST_F(SampleSkins, EveryWindowComesUpAtItsSize)
         {"panel.inf", 700, 0, 324, 34, 34},   {"quick.inf", 392, 0, 308, 34, 34},
         {"chat.inf", 0, 494, 540, 274, 20},   {"inventory.inf", 583, 372, 440, 400, 20},
         {"status.inf", 0, 105, 320, 380, 20}, {"skillmagic1.inf", 761, 33, 350, 645, 20},
-        {"map.inf", 833, 33, 192, 240, 20},   {"btn.inf", 0, 0, 144, 39, 35},
+        {"map.inf", 833, 33, 192, 240, 24},   {"btn.inf", 0, 0, 144, 39, 35},
     };
     std::vector<std::unique_ptr<CUIWnd>> windows;
     for (const Case& c : cases) {

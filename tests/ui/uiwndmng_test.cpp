@@ -804,7 +804,7 @@ TEST_F(UIRootInitTest, TheOwnPlayerNamesTheLayoutAndOpensTheGuildAndStatButtons)
     g_pMyPlayer = new CMyPlayer(1, 0, 0, 0, "a/b");
     m_Root.Init();
     EXPECT_STREQ(m_Root.m_szLayoutPath, ".\\UI_aXb().ini");
-    EXPECT_EQ(m_Root.m_Status.m_bStatButtonsShown, 1);
+    EXPECT_TRUE(m_Root.m_Status.m_aStatButtons[0].IsVisible());
 
     // G opens the guild's current tab only for a member of a guild.
     m_Root.OnKeyDown('G');

@@ -23,6 +23,7 @@
 #include "tools/writers/skin_writer.h"
 #include "tools/writers/smc_writer.h"
 #include "tools/writers/sound_tbl.h"
+#include "tools/writers/book_map_images.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +75,9 @@ constexpr SAMPLEPART kParts[] = {
     {"window skins", skinfile::WriteSampleSkins},
     {"upgrade progress picture", npcsample::WriteUpgradeProgress},
     {"word list and help tips", chatfile::WriteSampleChatFiles},
-    {"skill table", [](const std::string& dir) { return smcfile::WriteSmc(dir + "/SkillData_TS.smc", smcfile::SampleSkills()); }},
+    {"skill book and minimap pictures", WriteBookAndMapImages},
+    {"sample field's minimap picture", WriteSampleFieldAreaImage},
+    {"skill table", [](const std::string& dir) { return smcfile::WriteSmc(dir + "/SkillData_TS.smc", smcfile::SampleSkillBook()); }},
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     d.damage[0][1] = 8;
     m_NpcWorld.AddOwnItems(std::to_string(dwCharacterId), d);
     m_InventoryWorld.AddOwnItems(d, OWN_X, OWN_Y);
+    m_StatusWorld.AddOwnStatus(d);
     // Beta can found a guild: level 50 (its list entry) and more than ten million gold.
     if (m_OwnName == "Beta") {
         d.gold = m_NpcWorld.m_dwGold = 20000000;
@@ -77,6 +78,7 @@ void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, c
     if (m_ChatWorld.OnRequest(nCode, payload, send)) return;
     if (m_SocialWorld.OnRequest(nCode, payload, send)) return;
     if (m_GuildWorld.OnRequest(nCode, payload, send)) return;
+    if (m_StatusWorld.OnRequest(nCode, payload, send)) return;
     if (nCode == TSMSG_ACTION) {
         const uint32_t dwTarget = LE(payload, 10, 4);
         auto it = std::find_if(m_Monsters.begin(), m_Monsters.end(),

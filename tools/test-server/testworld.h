@@ -9,6 +9,7 @@
 #include "tools/test-server/world_npc.h"
 #include "tools/test-server/world_guild.h"
 #include "tools/test-server/world_social.h"
+#include "tools/test-server/world_status.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,6 +58,7 @@ private:
     std::string m_OwnName;
     CTestChatWorld m_ChatWorld{m_log};
     CTestInventoryWorld m_InventoryWorld{m_log, m_NpcWorld.m_Inventory, m_NpcWorld.m_dwGold};
+    CTestStatusWorld m_StatusWorld{m_log};
     uint32_t m_dwOwnId = 0;
     std::vector<Walker> m_Players;
     std::vector<Monster> m_Monsters;

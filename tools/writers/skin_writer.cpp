@@ -215,7 +215,7 @@ const WindowSkin kWindowSkins[] = {
     {"commdlg.inf", 172, 130},       {"inputdlg.inf", 172, 120},      {"shopinputdlg.inf", 244, 142},
     {"status.inf", 320, 380},        {"inventory.inf", 440, 400},     {"skillmagic1.inf", 350, 645},
     {"skillmagic2.inf", 350, 645},   {"skillmagic3.inf", 350, 645},   {"skillmagic4.inf", 350, 645},
-    {"map.inf", 192, 240},           {"tradesel.inf", 234, 380},      {"tradeitm.inf", 290, 450},
+    {"tradesel.inf", 234, 380},      {"tradeitm.inf", 290, 450},
     {"system.inf", 250, 345},        {"trade.inf", 420, 400},         {"party.inf", 240, 340},
     {"companion.inf", 240, 340},     {"buddy.inf", 240, 340},         {"making.inf", 440, 300},
     {"upgrade.inf", 242, 410},       {"exptoitem.inf", 386, 330},     {"journal_mob.inf", 300, 370},
@@ -295,6 +295,43 @@ Skin SampleWindowSkin(int nWidth, int nHeight)
     return TitledSkin(nWidth, nHeight);
 }
 
+Skin FrameSetSkin(int w, int h, const std::vector<uint16_t>& colours)
+{
+    Skin skin;
+    Texture t;
+    t.picture = FramePicture(w, h, colours, false);
+    skin.textures.push_back(std::move(t));
+    const float u1 = colours.empty() ? 1.0f : 1.0f / float(colours.size());
+    skin.shapes.push_back(Quad(0, 0, w, h, 0, 0, 0, u1, 1));
+    return skin;
+}
+
+uint16_t SampleFrameColour(int i)
+{
+    return Rgb555(4 + i % 28, 31 - (i * 5) % 28, 6 + (i * 11) % 26);
+}
+
+namespace {
+
+// The minimap's 192 x 240 frame: the 192 x 24 title bar (the hit rectangle), the 24-pixel strip
+// at the bottom that the minimised view raises by 192 under the title, and the body between.
+Skin MiniMapSkin()
+{
+    Skin s;
+    s.textures = {FlatTexture(Rgb555(4, 8, 18), 0), FlatTexture(Rgb555(6, 10, 14), 0), FlatTexture(Rgb555(3, 4, 8), 1)};
+    s.shapes = {Quad(0, 0, 192, 24, 0), Quad(0, 216, 192, 24, 1), Quad(0, 24, 192, 192, 2)};
+    return s;
+}
+
+Skin SampleFrameSet(int w, int h, int nFrames)
+{
+    std::vector<uint16_t> colours;
+    for (int i = 0; i < nFrames; ++i) colours.push_back(SampleFrameColour(i));
+    return FrameSetSkin(w, h, colours);
+}
+
+}  // namespace
+
 bool WriteSampleSkins(const std::string& dir)
 {
     const std::string ui = dir + "/UI/";
@@ -306,6 +343,8 @@ bool WriteSampleSkins(const std::string& dir)
     // The social and trade windows at the sizes their buttons and grids need.
     for (const WindowSkin& w : kSocialSkins) bOk = bOk && WriteInf(ui + w.name, TitledSkin(w.w, w.h));
     bOk = bOk && WriteInf(ui + "inventory.inf", InventorySkin());
+    bOk = bOk && WriteInf(ui + "map.inf", MiniMapSkin()) && WriteInf(ui + "statusico.inf", SampleFrameSet(15, 14, 8)) &&
+          WriteInf(ui + "stateico.inf", SampleFrameSet(15, 14, 25));
     return bOk && WriteDatImage(ui + "ct_bg.dat", FlatPicture(256, 256, Rgb555(2, 2, 4))) &&
            WriteDatImage(ui + "face.dat", FacePicture()) && WriteDatImage(ui + "pt_hp.dat", GaugePicture());
 }

@@ -71,6 +71,13 @@ Skin SampleWindowSkin(int nWidth, int nHeight);
 // 4 log area (its fourth vertex the corner opposite the first), 5 right side, 6 bottom bar.
 Skin SampleChatSkin();
 
+// A frame set: frames of w x h side by side, frame i in colours[i], and one quad showing frame 0
+// (the window picks a frame by its texture coordinates).
+Skin FrameSetSkin(int w, int h, const std::vector<uint16_t>& colours);
+// The colour of frame i of the sample frame sets "statusico.inf" (8) and "stateico.inf" (25):
+// distinct for every frame, so a test reads which was drawn.
+uint16_t SampleFrameColour(int i);
+
 // The colour of the sample face of a sex (column) and class (row) in "face.dat".
 uint16_t SampleFaceColour(int nSex, int nClass);
 // The sample gauge "pt_hp.dat": 96 wide, frame rows 0-5, fill rows 6-11.

@@ -3,6 +3,7 @@
 #include "tools/writers/binwriter.h"
 #include "tools/writers/textfile.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace smcfile {
@@ -31,6 +32,10 @@ std::vector<uint8_t> BuildSmc(const std::vector<Skill>& skills, int16_t count)
     w.U16(uint16_t(count));
     for (const Skill& s : skills) {
         uint8_t r[RECORD_SIZE] = {};
+        std::memcpy(r, s.name, strnlen(s.name, sizeof s.name));
+        for (int l = 0; l <= MAX_LEVELS; ++l)
+            for (int e = 0; e < 4; ++e)
+                for (int m = 0; m < 2; ++m) Put16(r, 122 + 16 * size_t(l) + 4 * size_t(e) + 2 * size_t(m), s.damage[l][e][m]);
         Put16(r, 21, uint16_t(s.animation));
         for (int l = 1; l <= MAX_LEVELS; ++l) Put32(r, 23 + 4 * size_t(l), s.expLimit[l]);
         r[24] = s.maxLevel;
@@ -93,6 +98,33 @@ std::vector<Skill> SampleSkills()
     skills[17].weaponKind = 10;
     skills[18].linkedSkill = 0;
     skills[19].weaponKind = 1;
+    return skills;
+}
+
+std::vector<Skill> SampleSkillBook()
+{
+    std::vector<Skill> skills = SampleSkills();
+    skills.resize(160);
+    for (size_t i = 0; i < skills.size(); ++i) {
+        Skill& s = skills[i];
+        std::snprintf(s.name, sizeof s.name, "Skill %d", int(i % 1000));
+        if (i < 20) continue;
+        s.maxLevel = 10;
+        for (int l = 1; l <= MAX_LEVELS; ++l) s.expLimit[l] = uint32_t(50 * l);
+        for (int l = 0; l <= MAX_LEVELS; ++l) s.manaCost[l] = uint16_t(l ? 4 + 2 * l : 0);
+        s.animation = int16_t(0x10 + i % 4);
+        s.windowValue = 1;
+        // The fire, ice and lightning schools add their element; the plain magic has none.
+        const int nElement = i >= 86 && i <= 95 ? 1 : i >= 96 && i <= 105 ? 2 : i >= 106 && i <= 115 ? 3 : 0;
+        for (int l = 1; l <= MAX_LEVELS; ++l) {
+            s.damage[l][0][0] = uint16_t(2 + 3 * l);
+            s.damage[l][0][1] = uint16_t(6 + 5 * l);
+            if (nElement) {
+                s.damage[l][nElement][0] = uint16_t(4 * l);
+                s.damage[l][nElement][1] = uint16_t(9 * l);
+            }
+        }
+    }
     return skills;
 }
 

@@ -12,6 +12,7 @@ namespace smcfile {
 constexpr int MAX_LEVELS = 15;
 
 struct Skill {
+    char name[21] = {};                     // bytes 0-20
     int16_t animation = -1;
     uint8_t maxLevel = 5;
     uint8_t range = 1;
@@ -29,6 +30,9 @@ struct Skill {
     uint8_t classMask = 0x7;
     uint16_t reuseDelay = 1000;
     uint8_t castValue = 0;                  // byte 421
+    // [L][element] minimum and maximum for levels 0-15 from byte 122 (physical, fire, ice,
+    // lightning), 16 bytes per level.
+    uint16_t damage[MAX_LEVELS + 1][4][2] = {};
 };
 
 // count is written as given, so a test can promise more records than follow.
@@ -38,5 +42,9 @@ bool WriteSmc(const std::string& path, const std::vector<Skill>& skills);
 
 // Fourteen masteries and weapon skills, a ground skill, a self blessing and a two-step chain.
 std::vector<Skill> SampleSkills();
+// The sample data's table: SampleSkills and further skills up to 159 for the skill book, each
+// named, the weapon and magic skills usable with damage ranges (element ranges for the magic
+// schools).
+std::vector<Skill> SampleSkillBook();
 
 }  // namespace smcfile

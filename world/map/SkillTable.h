@@ -20,6 +20,12 @@ constexpr int SKILL_GROUND_KIND = 8;      // the target kind of a skill aimed at
 constexpr DWORD SKILL_MESSAGE_GAP_MS = 1000;
 constexpr COLORREF SKILL_COLOR_LEVEL = 0x101FF;
 constexpr COLORREF SKILL_COLOR_REFUSED = 0xBAFF;
+constexpr size_t SKILL_NAME_SIZE = 21;
+constexpr int SKILL_DAMAGE_LEVELS = 16;  // levels 0-15 have damage ranges
+constexpr size_t SKILL_DAMAGE_OFFSET = 122;
+
+// Damage elements of a level's ranges.
+enum SkillElement { SKILL_PHYSICAL, SKILL_FIRE, SKILL_ICE, SKILL_LIGHTNING, SKILL_ELEMENT_COUNT };
 
 // Target flags of a record.
 constexpr uint8_t SKILL_TARGET_MONSTERS = 0x1;
@@ -31,6 +37,23 @@ constexpr uint8_t SKILL_TARGET_SELF = 0x4;
 struct SkillData {
     uint8_t m_abyData[SKILL_RECORD_SIZE];
 
+    // The name, char[21] at the record's start, read only that far.
+    void GetName(char (&szName)[SKILL_NAME_SIZE + 1]) const
+    {
+        size_t n = 0;
+        while (n < SKILL_NAME_SIZE && m_abyData[n]) ++n;
+        for (size_t i = 0; i < n; ++i) szName[i] = char(m_abyData[i]);
+        szName[n] = 0;
+    }
+    // The damage range of a level and element: 16 bytes per level from byte 122, each element's
+    // minimum and maximum as u16; 0 for a level without one.
+    uint16_t GetDamage(int nLevel, int nElement, int bMax) const
+    {
+        if (nLevel < 0 || nLevel >= SKILL_DAMAGE_LEVELS || nElement < 0 || nElement >= SKILL_ELEMENT_COUNT) return 0;
+        return U16(SKILL_DAMAGE_OFFSET + 16 * size_t(nLevel) + 4 * size_t(nElement) + (bMax ? 2 : 0));
+    }
+    // Whether the skill book lets the skill be dragged to the quick-slot bar.
+    bool IsUsable() const { return m_abyData[117] != 0; }
     int16_t GetAnimation() const { return int16_t(U16(21)); }
     uint8_t GetMaxLevel() const { return m_abyData[24]; }
     uint8_t GetRange() const { return m_abyData[25]; }

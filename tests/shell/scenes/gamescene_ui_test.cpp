@@ -28,8 +28,8 @@ TEST(GameSceneUI, EnteringTheWorldBuildsTheRootAndKeysAndTheWheelReachIt)
         EXPECT_STREQ(pFirst->m_szLayoutPath, ".\\UI_Hero().ini");
         scene.EnterWorld();  // a second entry replaces the root
         ASSERT_NE(g_pUIWndMng, nullptr);
-        EXPECT_EQ(g_pUIWndMng->m_MiniMap.m_nRegion, 1);
-        EXPECT_EQ(g_pUIWndMng->m_MiniMap.m_nMap, 2);
+        EXPECT_EQ(g_pUIWndMng->m_MiniMap.m_nWorld, 1);
+        EXPECT_EQ(g_pUIWndMng->m_MiniMap.m_nArea, 2);
         EXPECT_TRUE(g_pUIWndMng->m_MainPanel.IsVisible());
 
         scene.OnKeyDown(nullptr, 'S', 1, 0, 0);
