@@ -865,15 +865,15 @@ void CUIFriend::CheckOnline()
 void CUIFriend::OnLButtonUp(CUIWnd* pSender, int /*x*/, int /*y*/)
 {
     if (OnFrameButtonUp(pSender)) return;
-    const CUIButton* pButton = static_cast<const CUIButton*>(pSender);
+    // The sender may be the window itself: compare addresses, never cast it to a button.
     if (!pSender || pSender->m_nPressed != 1) return;
-    if (pButton == &m_AddButton)
+    if (pSender == &m_AddButton)
         SetPickMode(PICK_ADD_FRIEND);
-    else if (pButton == &m_WhisperButton)
+    else if (pSender == &m_WhisperButton)
         Whisper();
-    else if (pButton == &m_DeleteButton)
+    else if (pSender == &m_DeleteButton)
         Delete();
-    else if (pButton == &m_CheckButton)
+    else if (pSender == &m_CheckButton)
         CheckOnline();
 }
 
