@@ -30,9 +30,9 @@ namespace {
 
 constexpr COLORREF COLOR_REFUSAL = RGB(255, 1, 1);
 constexpr COLORREF COLOR_TOO_FAR = RGB(255, 186, 0);
-constexpr const char* TEXT_NO_COMBAT = "마을에서는 공격할 수 없습니다.";
-constexpr const char* TEXT_TOO_FAR = "공격 거리가 너무 멉니다.";
-constexpr const char* TEXT_NO_PICKUP_INFECTED = "미스트에 감염된 상태에서는 아이템을 습득할 수 없습니다";
+constexpr const char* TEXT_NO_COMBAT = "\xB8\xB6\xC0\xBB\xBF\xA1\xBC\xAD\xB4\xC2 \xB0\xF8\xB0\xDD\xC7\xD2 \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9.";  // 마을에서는 공격할 수 없습니다.
+constexpr const char* TEXT_TOO_FAR = "\xB0\xF8\xB0\xDD \xB0\xC5\xB8\xAE\xB0\xA1 \xB3\xCA\xB9\xAB \xB8\xD9\xB4\xCF\xB4\xD9.";  // 공격 거리가 너무 멉니다.
+constexpr const char* TEXT_NO_PICKUP_INFECTED = "\xB9\xCC\xBD\xBA\xC6\xAE\xBF\xA1 \xB0\xA8\xBF\xB0\xB5\xC8 \xBB\xF3\xC5\xC2\xBF\xA1\xBC\xAD\xB4\xC2 \xBE\xC6\xC0\xCC\xC5\xDB\xC0\xBB \xBD\xC0\xB5\xE6\xC7\xD2 \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9";  // 미스트에 감염된 상태에서는 아이템을 습득할 수 없습니다
 constexpr int FORM_SKILL_MOTION = 5;
 constexpr int FORM_SKILL_ATTACK_TYPE = 2;
 

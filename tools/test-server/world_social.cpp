@@ -1,6 +1,7 @@
 #include "tools/test-server/world_social.h"
 
 #include "net/msgcatalogue.h"
+#include "tools/test-server/worldbytes.h"
 #include "tools/writers/npc_sample.h"
 
 #include <algorithm>
@@ -8,29 +9,7 @@
 
 namespace {
 
-uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < n && at + size_t(i) < b.size(); ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
-    return v;
-}
-
-void Put(worldmsg::Bytes& b, uint32_t v, int n)
-{
-    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-
-void PutName(worldmsg::Bytes& b, const std::string& name, size_t width)
-{
-    for (size_t i = 0; i < width; ++i) b.push_back(i < name.size() && i + 1 < width ? uint8_t(name[i]) : 0);
-}
-
-std::string NameAt(const std::vector<uint8_t>& payload, size_t at, size_t width)
-{
-    if (payload.size() <= at) return {};
-    const char* p = reinterpret_cast<const char*>(payload.data()) + at;
-    return std::string(p, strnlen(p, std::min(width, payload.size() - at)));
-}
+using namespace worldbytes;
 
 worldmsg::Bytes IdMessage(int16_t nCode, uint32_t dwId)
 {

@@ -1,0 +1,42 @@
+#pragma once
+// The little-endian reads and writes the test server's worlds share: fields of a client request
+// read bounded by the payload, fields of a server message written zero-filled.
+
+#include "tools/writers/worldmsg_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace worldbytes {
+
+// n bytes at an offset; bytes past the payload read as 0.
+inline uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n && at + size_t(i) < b.size(); ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
+    return v;
+}
+
+inline void Put(worldmsg::Bytes& b, uint32_t v, int n)
+{
+    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A zero-filled field of width bytes; the name keeps at most width - 1 of them.
+inline void PutName(worldmsg::Bytes& b, const std::string& name, size_t width)
+{
+    for (size_t i = 0; i < width; ++i) b.push_back(i < name.size() && i + 1 < width ? uint8_t(name[i]) : 0);
+}
+
+// A name field of a request, up to its width, its NUL or the payload's end.
+inline std::string NameAt(const std::vector<uint8_t>& payload, size_t at, size_t width)
+{
+    if (payload.size() <= at) return {};
+    const char* p = reinterpret_cast<const char*>(payload.data()) + at;
+    return std::string(p, strnlen(p, std::min(width, payload.size() - at)));
+}
+
+}  // namespace worldbytes
