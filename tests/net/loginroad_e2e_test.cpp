@@ -54,18 +54,7 @@ TEST(LogInRoadEndToEnd, FromTheLogInServerToTheGameServersJoin)
     EXPECT_EQ(road.host.m_nStage, 1);
     EXPECT_EQ(road.host.m_nStep, 2);
 
-    // The character list's own handler fills the slots; here the test does it from the payload.
-    for (const Bytes& p : road.client.m_received) {
-        if (int16_t(p[2] | p[3] << 8) != TSMSG_CHARACTER_LIST) continue;
-        CByteReader r(p.data(), p.size());
-        r.Seek(14);
-        const int n = r.U8();
-        for (int i = 0; i < n; ++i) {
-            CharacterSlot slot{};
-            ASSERT_TRUE(ReadCharacterSlot(r, slot));
-            account.m_aSlots[slot.bySlot] = slot;
-        }
-    }
+    ASSERT_TRUE(road.ReadCharacterList());
     account.m_bySelectedSlot = 1;
     ASSERT_EQ(account.m_aSlots[0].dwCharacterId, 5001u);
 

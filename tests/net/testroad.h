@@ -96,15 +96,13 @@ struct Road {
         }
         return out;
     }
-    // The whole road with the first character: log-in, character list, selection and the join.
-    bool RunToJoin()
+    // The character list's own handler fills the slots; here the road does it from the payloads
+    // received. False for a slot the list cannot hold.
+    bool ReadCharacterList()
     {
-        if (!server.Ok() || ConnectToLoginServer() != 1) return false;
-        if (!RunUntil([&] { return host.Config().m_bVersionAccepted == 1; }) || SendLoginMsg() != 1) return false;
-        if (!RunUntil([&] { return Received(TSMSG_JOIN_INFO); })) return false;
         CAccountInfo& account = host.Account();
         for (const Bytes& p : client.m_received) {
-            if (int16_t(p[2] | p[3] << 8) != TSMSG_CHARACTER_LIST) continue;
+            if (p.size() < 4 || int16_t(p[2] | p[3] << 8) != TSMSG_CHARACTER_LIST) continue;
             CByteReader r(p.data(), p.size());
             r.Seek(14);
             const int n = r.U8();
@@ -114,6 +112,16 @@ struct Road {
                 account.m_aSlots[slot.bySlot] = slot;
             }
         }
+        return true;
+    }
+    // The whole road with the first character: log-in, character list, selection and the join.
+    bool RunToJoin()
+    {
+        if (!server.Ok() || ConnectToLoginServer() != 1) return false;
+        if (!RunUntil([&] { return host.Config().m_bVersionAccepted == 1; }) || SendLoginMsg() != 1) return false;
+        if (!RunUntil([&] { return Received(TSMSG_JOIN_INFO); })) return false;
+        CAccountInfo& account = host.Account();
+        if (!ReadCharacterList()) return false;
         account.m_bySelectedSlot = 1;
         if (SendSelectCharacterMsg() != 1 || !RunUntil([&] { return account.m_bReady == 1; })) return false;
         return JoinGame() == 1 && RunUntil([&] { return Logged("JOINED "); });

@@ -169,9 +169,8 @@ inline bool TakeShotArtifact(CClientProcess& client, const std::string& dir, con
     return bLoaded;
 }
 
-// The demo account's log-in typed on the log-in screen, then Enter on the character list once it
-// came (Alpha is selected first); false when a step's answer does not come.
-inline bool StartFirstCharacterAsDemo(CClientProcess& client, CTestServerProcess& server)
+// The demo account's log-in typed on the log-in screen; false when the character list does not come.
+inline bool LogInAsDemo(CClientProcess& client, CTestServerProcess& server)
 {
     if (!server.WaitLine("SEND login TSMSG_VERSION_RESULT", 20000)) return false;
     client.Command("text demo");
@@ -179,9 +178,21 @@ inline bool StartFirstCharacterAsDemo(CClientProcess& client, CTestServerProcess
     client.Command("text demo");
     client.Command("key 13");  // Enter
     if (!server.WaitLine("SEND world TSMSG_CHARACTER_LIST", 20000)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the list's scene comes up
+    return true;
+}
+
+// Enter on the character list (Alpha is selected first); false when the server does not place it.
+inline bool StartFirstCharacter(CClientProcess& client, CTestServerProcess& server)
+{
     client.Command("key 13");
     return server.WaitLine("WORLD placed 5001", 20000);
+}
+
+// Both steps above.
+inline bool StartFirstCharacterAsDemo(CClientProcess& client, CTestServerProcess& server)
+{
+    return LogInAsDemo(client, server) && StartFirstCharacter(client, server);
 }
 
 // Shots every second until the field shows past the loading screen (with the status bar when

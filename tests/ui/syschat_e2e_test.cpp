@@ -4,61 +4,32 @@
 // screens are saved as artifacts.
 
 #include "platform/winmsg.h"
-#include "tests/net/testserverprocess.h"
-#include "tests/support/injectedclient.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/worldsession.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <string>
-#include <thread>
-
-namespace {
-
-void Sleep(int nMs) { std::this_thread::sleep_for(std::chrono::milliseconds(nMs)); }
-
-}  // namespace
-
 TEST(ChatWindowEndToEnd, TypedLinesGoOutFilteredAndWhispersComeBack)
 {
-    CTempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
-    CTestServerProcess server({});
-    ASSERT_TRUE(server.Ok());
-    ASSERT_TRUE(PrepareSampleRun(dir.Path(), server));
-
-    CClientProcess client(dir.Path());
-    ASSERT_TRUE(client.Ok());
-    ASSERT_TRUE(StartFirstCharacterAsDemo(client, server)) << "Alpha did not enter the world";
-    SCREEN screen;
-    ASSERT_TRUE(WaitForField(client, dir.Path(), "chat_field.bmp", screen, false)) << "the field did not show";
+    CClientSession s;
+    ASSERT_TRUE(s.Started());
+    ASSERT_TRUE(s.EnterField("chat_field.bmp"));
 
     // Enter, a Korean line with a listed word, Enter: the server gets it replaced.
-    client.Command("key " + std::to_string(VK_RETURN));
-    Sleep(300);
-    client.Command("text 안녕 바보");
-    Sleep(300);
-    client.Command("key " + std::to_string(VK_RETURN));
-    EXPECT_TRUE(server.WaitLine("CHAT chat '안녕친구'", 10000)) << "the typed line did not arrive filtered";
+    s.Say("안녕 바보");
+    EXPECT_TRUE(s.WaitLine("CHAT chat '안녕친구'")) << "the typed line did not arrive filtered";
 
     // A whisper to Echo through the command; the answer floats over the input line.
-    client.Command("key " + std::to_string(VK_RETURN));
-    Sleep(300);
-    client.Command("text /@ Echo 반가워");
-    Sleep(300);
-    client.Command("key " + std::to_string(VK_RETURN));
-    EXPECT_TRUE(server.WaitLine("CHAT whisper to Echo '[Alpha] 반가워'", 10000));
-    Sleep(800);
-    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "chat_whisper_floating.bmp", screen));
+    s.Whisper("Echo", "반가워");
+    EXPECT_TRUE(s.WaitLine("CHAT whisper to Echo '[Alpha] 반가워'"));
+    s.Pause(800);
+    ASSERT_TRUE(s.Shot("chat_whisper_floating.bmp"));
 
     // C shows the window with its log.
-    client.Command("key " + std::to_string('C'));
-    Sleep(800);
-    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "chat_window.bmp", screen));
-    EXPECT_GT(screen.LitShare(6, 514, 534, 748), 0.5) << "the chat window's log area";
+    s.Key('C');
+    s.Pause(800);
+    ASSERT_TRUE(s.Shot("chat_window.bmp"));
+    EXPECT_GT(s.Screen().LitShare(6, 514, 534, 748), 0.5) << "the chat window's log area";
 
-    for (const std::string& l : server.Lines()) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
-    client.Command("quit");
-    EXPECT_EQ(client.Wait(15000), 0);
+    EXPECT_TRUE(s.NoBadLines());
+    EXPECT_TRUE(s.Quit());
 }

@@ -4,36 +4,16 @@
 // road through to the character list. The log-in screen is saved as an artifact and checked
 // loosely.
 
-#include "platform/window.h"
-#include "platform/winmsg.h"
-#include "tests/net/testserverprocess.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/worldsession.h"
 #include "tools/test-server/testserver.h"
-#include "tools/writers/config_sample.h"
-#include "tests/support/injectedclient.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Hex(const std::vector<uint8_t>& bytes)
 {
@@ -60,26 +40,13 @@ std::string ExpectedLoginLine()
 
 TEST(LoginEndToEnd, NewcomerTypesTheDemoAccountAndReachesTheCharacterList)
 {
-    CTempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
-    CTestServerProcess server({});
-    ASSERT_TRUE(server.Ok());
-    ASSERT_TRUE(PrepareSampleRun(dir.Path(), server));
-
-    CClientProcess client(dir.Path());
-    ASSERT_TRUE(client.Ok());
-    ASSERT_TRUE(server.WaitLine("SEND login TSMSG_VERSION_RESULT", 20000)) << "no version check";
+    CClientSession s;
+    ASSERT_TRUE(s.Started());
+    ASSERT_TRUE(s.WaitLine("SEND login TSMSG_VERSION_RESULT", 20000)) << "no version check";
 
     // The log-in screen as a newcomer sees it.
-    client.Command("shot");
-    const std::string shot = WaitForScreenShot(dir.Path(), 10000);
-    ASSERT_FALSE(shot.empty()) << "no screenshot";
-    const fs::path artifacts = fs::path(QUELMAR_TEST_BINARY_DIR) / "test-artifacts";
-    std::error_code ec;
-    fs::create_directories(artifacts, ec);
-    fs::copy_file(shot, artifacts / "login_screen.bmp", fs::copy_options::overwrite_existing, ec);
-    SCREEN screen;
-    ASSERT_TRUE(screen.Load(shot));
+    ASSERT_TRUE(s.Shot("login_screen.bmp"));
+    const SCREEN& screen = s.Screen();
     ASSERT_EQ(screen.nWidth, 1024);
     ASSERT_EQ(screen.nHeight, 768);
     EXPECT_GT(screen.LitShare(0, 0, 1024, 768), 0.05) << "the screen is black";
@@ -94,19 +61,10 @@ TEST(LoginEndToEnd, NewcomerTypesTheDemoAccountAndReachesTheCharacterList)
     // Between the logo and the form the backdrop shows under the scene's own lights.
     EXPECT_GT(screen.LitShare(300, 300, 724, 421), 0.04) << "the backdrop is unlit";
 
-    client.Command("text demo");
-    client.Command("key " + std::to_string(VK_TAB));
-    client.Command("text demo");
-    client.Command("key " + std::to_string(VK_RETURN));
-
-    ASSERT_TRUE(server.WaitLine("RECV login TSMSG_LOGIN", 10000)) << "no log-in request";
-    EXPECT_TRUE(server.WaitLine("SEND world TSMSG_CHARACTER_LIST", 20000)) << "no character list";
-    EXPECT_TRUE(server.WaitLine("SEND world TSMSG_JOIN_INFO", 5000));
-    const std::vector<std::string> lines = server.Lines();
-    EXPECT_TRUE(HasLine(lines, ExpectedLoginLine())) << ExpectedLoginLine();
-    EXPECT_FALSE(HasLine(lines, "REFUSED"));
-    for (const std::string& l : lines) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
-
-    client.Command("quit");
-    EXPECT_EQ(client.Wait(15000), 0);
+    ASSERT_TRUE(s.LogIn());
+    EXPECT_TRUE(s.WaitLine("SEND world TSMSG_JOIN_INFO", 5000));
+    EXPECT_GE(s.CountLines(ExpectedLoginLine()), 1) << ExpectedLoginLine();
+    EXPECT_EQ(s.CountLines("REFUSED"), 0);
+    EXPECT_TRUE(s.NoBadLines());
+    EXPECT_TRUE(s.Quit());
 }
