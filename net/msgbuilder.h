@@ -1,6 +1,8 @@
 #pragma once
 // Builds one client request in a fixed buffer: the 8-byte header, then the fields in order; the
-// size field is kept equal to the bytes written.
+// size field is kept equal to the bytes written. A field that would pass the buffer is not written
+// and Ok() turns false, so a request is never sent cut short. The few requests longer than the
+// usual buffer name a larger one.
 
 #include "platform/wintypes.h"
 
@@ -9,36 +11,35 @@
 #include <cstdint>
 #include <cstring>
 
-class CMsgBuilder {
+template <int NCapacity> class CMsgBuilderOf {
 public:
-    // The longest request: a 255-byte text after a 29-byte head.
-    static constexpr int CAPACITY = 512;
+    static constexpr int CAPACITY = NCapacity;
 
-    CMsgBuilder(int16_t nCode, DWORD dwId)
+    CMsgBuilderOf(int16_t nCode, DWORD dwId)
     {
         U16(0);
         U16(static_cast<uint16_t>(nCode));
         U32(dwId);
     }
-    ~CMsgBuilder() { Wipe(); }
-    CMsgBuilder(const CMsgBuilder&) = delete;
-    CMsgBuilder& operator=(const CMsgBuilder&) = delete;
+    ~CMsgBuilderOf() { Wipe(); }
+    CMsgBuilderOf(const CMsgBuilderOf&) = delete;
+    CMsgBuilderOf& operator=(const CMsgBuilderOf&) = delete;
 
-    CMsgBuilder& U8(uint8_t v) { return Put(&v, 1); }
-    CMsgBuilder& U16(uint16_t v)
+    CMsgBuilderOf& U8(uint8_t v) { return Put(&v, 1); }
+    CMsgBuilderOf& U16(uint16_t v)
     {
         const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
         return Put(b, 2);
     }
-    CMsgBuilder& U32(uint32_t v)
+    CMsgBuilderOf& U32(uint32_t v)
     {
         const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         return Put(b, 4);
     }
-    CMsgBuilder& Bytes(const void* pv, int n) { return Put(pv, n); }
+    CMsgBuilderOf& Bytes(const void* pv, int n) { return Put(pv, n); }
     // A fixed-width text field from a fixed-size name: at most width - 1 bytes of the text, never
     // read past the source's own size, the rest zero.
-    template <size_t N> CMsgBuilder& Name(const char (&szText)[N], int nWidth)
+    template <size_t N> CMsgBuilderOf& Name(const char (&szText)[N], int nWidth)
     {
         uint8_t* p = nWidth > 0 ? Reserve(nWidth) : nullptr;
         if (!p) return *this;
@@ -70,7 +71,7 @@ private:
         m_aby[1] = uint8_t(m_nSize >> 8);
         return p;
     }
-    CMsgBuilder& Put(const void* pv, int n)
+    CMsgBuilderOf& Put(const void* pv, int n)
     {
         if (uint8_t* p = Reserve(n)) std::memcpy(p, pv, static_cast<size_t>(n));
         return *this;
@@ -80,3 +81,6 @@ private:
     int m_nSize = 0;
     bool m_bOk = true;
 };
+
+// The usual buffer: the longest request is a 255-byte text after a 29-byte head.
+using CMsgBuilder = CMsgBuilderOf<512>;

@@ -5,24 +5,7 @@
 
 #define QM_PENDING_HANDLERS(X) \
     X(Receive_TS_PermitConsumeItemUse) \
-    X(Receive_TS_PermitSpecialItemUse) \
-    X(Receive_TS_PermitCreateChatRoom) \
-    X(Receive_TS_PermitJoinChatRoom) \
-    X(Receive_TS_ChatRoomSay) \
-    X(Receive_TS_ChatRoomMemberLeave) \
-    X(Receive_TS_ChatRoomMemberEnter) \
-    X(Receive_TS_TradeRoomMemberLeave) \
-    X(Receive_TS_PermitCreateTradeRoom) \
-    X(Receive_TS_PermitJoinTradeRoom) \
-    X(Receive_TS_TradeRoomMemberEnter) \
-    X(Receive_TS_TradeRoomSay) \
-    X(Receive_TS_TradeRoomAddItem) \
-    X(Receive_TS_TradeRoomAddUpgradedItem) \
-    X(Receive_TS_TradeRoomItemSold) \
-    X(Receive_TS_TradeRoomEditMode) \
-    X(Receive_TS_TradeRoomPrice) \
-    X(Receive_TS_TradeRoomDeleteItem) \
-    X(Receive_TS_TradeRoomAway)
+    X(Receive_TS_PermitSpecialItemUse)
 
 #define QM_DEFINE_PENDING(handler) \
     void handler(const BYTE*, int) {}

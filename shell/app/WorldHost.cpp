@@ -40,6 +40,7 @@
 #include "world/objects/OtherPlayer.h"
 #include "world/objects/UserMob.h"
 #include "world/objects/WorldClear.h"
+#include "ui/UIRoomMng.h"
 
 #include <cstdio>
 #include <cstring>
@@ -306,6 +307,18 @@ public:
     void DestroyLandItem(uint32_t id) override
     {
         if (g_pItemTable) g_pItemTable->DestroyLandItem(id);
+    }
+    bool HasRoom(uint32_t owner) override { return g_pUIRoomMng && g_pUIRoomMng->FindRoom(int32_t(owner)); }
+    void AddRoom(uint32_t owner, int shop, int locked, const char* title) override
+    {
+        if (!g_pUIRoomMng) return;
+        g_pUIRoomMng->DeleteRoom(int32_t(owner));
+        if (shop) g_pUIRoomMng->AddRoom(new CShopRoom(int32_t(owner), title));
+        else g_pUIRoomMng->AddRoom(new CChatRoom(int32_t(owner), title, locked));
+    }
+    void DeleteRoom(uint32_t owner) override
+    {
+        if (g_pUIRoomMng) g_pUIRoomMng->DeleteRoom(int32_t(owner));
     }
     void DebugLine(const char* text) override { WriteLog(nullptr, 1, "%s", text); }
     void RequestMemberHpOnce(uint32_t id) override { ::RequestMemberHpOnce(id); }

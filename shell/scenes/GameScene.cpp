@@ -20,6 +20,7 @@
 #include "shell/gfx/RenderList.h"
 #include "shell/gfx/SceneLighting.h"
 #include "shell/hud/MessageBox.h"
+#include "ui/UIRoomMng.h"
 #include "ui/UIWndMng.h"
 #include "world/items/Damage.h"
 #include "world/items/ItemTable.h"
@@ -244,6 +245,7 @@ void CGameScene::Render()
         if (g_pObjectManager) g_pObjectManager->RenderShadows();
         RenderObjects();
         if (g_pWeather) g_pWeather->Render();
+        if (g_pUIRoomMng) g_pUIRoomMng->Render();
         if (bNoFade && g_pOverheadTextList) g_pOverheadTextList->Render();
         DrawHoverLabel();
         if (g_pDamageManager) {

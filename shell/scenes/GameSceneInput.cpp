@@ -14,6 +14,7 @@
 #include "shell/hud/MessageBox.h"
 #include "ui/GuildInfo.h"
 #include "ui/UIGuildDlgs.h"
+#include "ui/UIRoomMng.h"
 #include "ui/UIWndMng.h"
 #include "shell/hud/WidgetManager.h"
 #include "world/items/ItemTable.h"
@@ -109,7 +110,10 @@ void CGameScene::OnMouseMove(HWND, int nX, int nY, WPARAM)
         g_pMessageBox->OnMouseMove(nX, nY);
         return;
     }
-    // Seam: the room boards see the move with their own work.
+    if (g_pUIRoomMng) {
+        g_pUIRoomMng->m_pHovered = g_pUIRoomMng->HitTest(nX, nY);
+        if (g_pUIRoomMng->m_pHovered) g_pMouse->m_byHoverKind = 0;
+    }
     m_Widgets.OnMouseMove(nX, nY);
     if (g_pUIWndMng) g_pUIWndMng->OnMouseMove(nX, nY);
 }
@@ -129,6 +133,12 @@ void CGameScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
     g_pMouse->m_dwHeldId = g_pMouse->m_dwHoverId;
     g_pMouse->m_byHeldKind = g_pMouse->m_byHoverKind;
     if (g_pUIWndMng) g_pUIWndMng->OnLButtonDown(nX, nY);  // sets or clears the UI-press flag
+    if (g_pUIRoomMng && g_pUIRoomMng->m_pHovered) {
+        // Boards are joined by a double click; a press on one does nothing in the world.
+        g_pMouse->m_byHoverKind = g_pMouse->m_byHeldKind = 0;
+        g_pMouse->m_bLButtonHeld = 0;
+        return;
+    }
     if (g_pAccountInfo && g_pAccountInfo->m_byWorldEntryPhase != 0 && g_pAccountInfo->m_byWorldEntryPhase != 255)
         return;
     g_pMouse->m_dwLButtonDownTime = g_dwFrameTime;
