@@ -189,7 +189,7 @@ void AskSalePrice(uint32_t dwPrice, const char* pszMemo, void (*pfnOk)(), void (
     char szPrice[16] = {};
     if (dwPrice) std::snprintf(szPrice, sizeof szPrice, "%u", dwPrice);
     dlg.m_Edit.SetText(szPrice);
-    dlg.m_MemoEdit.SetText(pszMemo ? pszMemo : "");
+    dlg.m_SecondEdit.SetText(pszMemo ? pszMemo : "");
     dlg.SetCheck(pszMemo && pszMemo[0] ? 1 : 0);
     dlg.SetCallbacks(pfnOk, pfnCancel);
     dlg.Center();
@@ -210,9 +210,9 @@ bool ReadSalePrice(uint32_t* pdwPrice, char (&szMemo)[ROOM_SALE_MEMO_SIZE])
         SaleNotice(SALE_PRICE_LIMIT_LINE, SALE_PRICE_LIMIT_COLOR);
         return false;
     }
-    if (dlg.m_bCheck) {
+    if (dlg.m_nCheck) {
         char szMemoText[UIEDIT_TEXT_MAX] = {};
-        dlg.m_MemoEdit.GetText(szMemoText, sizeof szMemoText);
+        dlg.m_SecondEdit.GetText(szMemoText, sizeof szMemoText);
         CopyCp949Text(szMemo, sizeof szMemo, szMemoText);
     }
     return true;
@@ -224,6 +224,6 @@ void CloseSalePriceDialog()
     CUIShopInputDlg& dlg = g_pUIWndMng->m_ShopInputDlg;
     dlg.Show(false);
     if (g_pUIWndMng->m_pModal == &dlg) g_pUIWndMng->ResetPointers();
-    if (g_pCurrentEdit == &dlg.m_Edit || g_pCurrentEdit == &dlg.m_MemoEdit) g_pCurrentEdit = nullptr;
+    if (g_pCurrentEdit == &dlg.m_Edit || g_pCurrentEdit == &dlg.m_SecondEdit) g_pCurrentEdit = nullptr;
     if (const HWND hMain = GetUIMainWindow()) SetFocus(hMain);
 }

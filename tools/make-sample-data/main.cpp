@@ -20,6 +20,7 @@
 #include "tools/writers/npc_sample.h"
 #include "tools/writers/objectmanager_images.h"
 #include "tools/writers/scn_writer.h"
+#include "tools/writers/room_skins.h"
 #include "tools/writers/skin_writer.h"
 #include "tools/writers/smc_writer.h"
 #include "tools/writers/sound_tbl.h"
@@ -78,6 +79,7 @@ constexpr SAMPLEPART kParts[] = {
     {"skill book and minimap pictures", WriteBookAndMapImages},
     {"sample field's minimap picture", WriteSampleFieldAreaImage},
     {"skill table", [](const std::string& dir) { return smcfile::WriteSmc(dir + "/SkillData_TS.smc", smcfile::SampleSkillBook()); }},
+    {"room skins, sign board and icons", skinfile::WriteRoomSkins},
 };
 
 }  // namespace

@@ -112,7 +112,7 @@ void SampleButtonSize(int nShape, int* pnWidth, int* pnHeight)
         {0, 0, 108, 35}, {1, 1, 15, 14},  {2, 2, 82, 35},   {5, 7, 41, 36},   {8, 8, 50, 36},
         {17, 17, 14, 13}, {33, 33, 14, 13}, {35, 35, 14, 13}, {38, 38, 14, 13}, {19, 24, 40, 39},
         {39, 42, 40, 39}, {63, 63, 13, 12},
-        {28, 29, 9, 11},  {32, 32, 40, 39}, {44, 46, 20, 15}, {65, 65, 16, 15}, {67, 67, 9, 16},
+        {28, 29, 9, 11},  {32, 32, 40, 39}, {44, 46, 20, 15}, {65, 65, 16, 15}, {67, 67, 9, 16}, {68, 68, 81, 28},
         {78, 95, 39, 39},
         {18, 18, 144, 36}, {27, 27, 9, 33}, {50, 59, 20, 27}, {70, 72, 40, 39}, {73, 77, 34, 34},
     };
@@ -188,22 +188,7 @@ Skin QuickSkin()
 }
 
 // The chat window's pieces: corners and bars around the log area (shape 4).
-Skin ChatSkin()
-{
-    constexpr int W = 540, H = 274, EDGE = 6, TOP = 20, BOTTOM = 20;
-    Skin s;
-    s.textures = {FlatTexture(Rgb555(4, 8, 18), 0), FlatTexture(Rgb555(2, 2, 4), 1)};
-    s.shapes = {
-        Quad(0, 0, 20, TOP, 0),
-        Quad(20, 0, W - 40, TOP, 0),
-        Quad(W - 20, 0, 20, TOP, 0),
-        Quad(0, TOP, EDGE, H - TOP - BOTTOM, 0),
-        Quad(EDGE, TOP, W - 2 * EDGE, H - TOP - BOTTOM, 1, 0, 0, 1, 1, Corners::RowOrder),
-        Quad(W - EDGE, TOP, EDGE, H - TOP - BOTTOM, 0),
-        Quad(0, H - BOTTOM, W, BOTTOM, 0),
-    };
-    return s;
-}
+Skin ChatSkin() { return LogFrameSkin(540, 274, 20, 6, 20, 20); }
 
 struct WindowSkin {
     const char* name;
@@ -287,6 +272,23 @@ Skin InventorySkin()
                             {16, 39, 48, 71},    {16, 72, 48, 104},   {51, 39, 83, 104}};
     for (const auto& r : slots) s.shapes.push_back(Quad(r[0], r[1], r[2] - r[0], r[3] - r[1], uint8_t(nGrid + 1)));
     s.shapes.push_back(Quad(223, 323, 120, 23, nGrid));
+    return s;
+}
+
+Skin LogFrameSkin(int w, int h, int nTopRight, int nRight, int nTop, int nBottom)
+{
+    constexpr int EDGE = 6;
+    Skin s;
+    s.textures = {FlatTexture(Rgb555(4, 8, 18), 0), FlatTexture(Rgb555(2, 2, 4), 1)};
+    s.shapes = {
+        Quad(0, 0, 20, nTop, 0),
+        Quad(20, 0, w - nTopRight - 20, nTop, 0),
+        Quad(w - nTopRight, 0, nTopRight, nTop, 0),
+        Quad(0, nTop, EDGE, h - nTop - nBottom, 0),
+        Quad(EDGE, nTop, w - EDGE - nRight, h - nTop - nBottom, 1, 0, 0, 1, 1, Corners::RowOrder),
+        Quad(w - nRight, nTop, nRight, h - nTop - nBottom, 0),
+        Quad(0, h - nBottom, w, nBottom, 0),
+    };
     return s;
 }
 
