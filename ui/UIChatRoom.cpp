@@ -106,17 +106,16 @@ void BothChannels(const char* pszText, COLORREF cr)
     Root()->m_SysChat.AddSystemMessage(pszText, cr);
 }
 
+// The answers only hide the question; the dialog ends its modal state when it is hidden.
 void OnLeaveOk()
 {
     if (Root()) Root()->m_CommDlg.Show(false);
     if (s_pLeavingWnd) s_pLeavingWnd->LeaveConfirmed();
-    if (Root() && Root()->m_pModal == &Root()->m_CommDlg) Root()->ResetPointers();
 }
 
 void OnLeaveCancel()
 {
     if (Root()) Root()->m_CommDlg.Show(false);
-    if (Root() && Root()->m_pModal == &Root()->m_CommDlg) Root()->ResetPointers();
     if (s_pLeavingWnd) s_pLeavingWnd->LeaveCancelled();
 }
 

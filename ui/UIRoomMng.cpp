@@ -349,7 +349,9 @@ int CUIRoomMng::OnLButtonDblClk(int x, int y)
     IRoom* pRoom = HitTest(x, y);
     if (!pRoom) return 0;  // empty ground must not hold back the next join
     pRoom->RequestJoin();
+    // The wait runs 10 s from this join, not from an earlier reset.
     m_bJoinWait = 1;
+    g_dwRoomJoinResetTime = g_dwFrameTime;
     return 1;
 }
 

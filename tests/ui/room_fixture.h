@@ -1,0 +1,121 @@
+#pragma once
+// The rooms' tests: the UI root built from the sample skins, the own player "Me" (id 1) and two
+// other players, a camera looking at them, the room manager, a message box and a network client
+// whose queued requests the test reads back.
+
+#include "net/gameclient.h"
+#include "net/msgcatalogue.h"
+#include "platform/clock.h"
+#include "shell/core/frameglobals.h"
+#include "shell/gfx/Camera.h"
+#include "shell/hud/MessageBox.h"
+#include "tests/net/netbytes.h"
+#include "tests/shell/gfx/graphics_fixture.h"
+#include "tests/support/uipass.h"
+#include "tests/ui/ui_fixture.h"
+#include "tools/writers/room_skins.h"
+#include "ui/HeldItem.h"
+#include "ui/UIRoomMng.h"
+#include "world/objects/MyPlayer.h"
+#include "world/objects/ObjectManager.h"
+
+#include <string>
+#include <vector>
+
+class RoomFixture : public UIFixture {
+protected:
+    static constexpr uint32_t OWN_ID = 1;
+    void SetUp() override
+    {
+        UIFixture::SetUp();
+        ASSERT_TRUE(m_Gfx.Open(EPixelFormat::R5G6B5, GF_WINDOWED | GF_3DDEVICE | GF_ZBUFFER));
+        m_pDevice = g_pGraphics->GetDevice();
+        ASSERT_NE(m_pDevice, nullptr);
+        SetUpUIPass(m_pDevice, m_Camera);
+        ASSERT_TRUE(skinfile::WriteSampleSkins("."));
+        ASSERT_TRUE(skinfile::WriteRoomSkins("."));
+        FlushPathCache();
+        SetTestClock(100000);
+        g_dwFrameTime = GetTickCount();
+        ResetHeldItem();
+        g_pObjectManager = &m_Objects;
+        g_pMyPlayer = new CMyPlayer(OWN_ID, 3, 4, 0, "Me");
+        g_pMyPlayer->m_Values.byLevel = 20;
+        g_pMyPlayer->m_Values.dwGold = 1000;
+        m_Objects.CreatePlayer(20, 5, 3, 1, "Wanderer");
+        m_Objects.CreatePlayer(21, 5, 3, 0, "Runner");
+        m_Objects.CreatePlayer(22, 2, 6, 0, "Third");
+        g_pCamera = &m_Camera;
+        m_Camera.SetView(m_pDevice, D3DVECTOR{300.0f, 900.0f, -700.0f}, D3DVECTOR{300.0f, 0.0f, 250.0f});
+        g_pMessageBox = &m_Box;
+        ASSERT_EQ(m_Client.Init(nullptr), 1);
+        g_pNetClient = &m_Client;
+        g_pUIRoomMng = &m_Rooms;
+        m_Root.Init();
+    }
+    void TearDown() override
+    {
+        m_Rooms.DeleteAll();
+        g_pUIRoomMng = nullptr;
+        g_pNetClient = nullptr;
+        g_pMessageBox = nullptr;
+        g_pCamera = nullptr;
+        delete g_pMyPlayer;
+        g_pMyPlayer = nullptr;
+        m_Objects.ClearPlayers();
+        g_pObjectManager = nullptr;
+        ResetHeldItem();
+        ClearTestClock();
+        m_Gfx.Close();
+        UIFixture::TearDown();
+    }
+    // The requests queued since the last call, as payloads.
+    std::vector<Bytes> Sent()
+    {
+        std::vector<Bytes> out;
+        while (DT_CPacket* p = m_Client.GetSendPool().PopQueued()) {
+            int n = 0;
+            const BYTE* pData = p->GetPayload(&n);
+            out.emplace_back(pData, pData + n);
+            m_Client.GetSendPool().Recycle(p);
+        }
+        return out;
+    }
+    static int Code(const Bytes& p) { return p.size() >= 4 ? int16_t(p[2] | p[3] << 8) : -1; }
+    std::vector<int> SentCodes()
+    {
+        std::vector<int> codes;
+        for (const Bytes& p : Sent()) codes.push_back(Code(p));
+        return codes;
+    }
+    static void Deliver(void (*pfnHandler)(const BYTE*, int), const Bytes& payload)
+    {
+        pfnHandler(payload.data(), int(payload.size()));
+    }
+    void Advance(DWORD ms)
+    {
+        AdvanceTestClock(ms);
+        g_dwFrameTime = GetTickCount();
+    }
+    // A board's centre on the screen.
+    static POINT BoardPoint(const IRoom& room)
+    {
+        int x = 0, y = 0;
+        room.GetScreenPos(&x, &y);
+        return POINT{x, y - ROOM_BOARD_HEIGHT * room.m_nLevel + ROOM_BOARD_HEIGHT / 2};
+    }
+    bool LogHas(const std::string& text) const
+    {
+        for (const UIChatLine& l : m_Root.m_SysChat.m_log)
+            if (l.text == text) return true;
+        return false;
+    }
+
+    GraphicsFixture m_Gfx;
+    IDirect3DDevice7* m_pDevice = nullptr;
+    CObjectManager m_Objects;
+    CCamera m_Camera;
+    CMessageBox m_Box;
+    DT_CGameClient m_Client;
+    CUIRoomMng m_Rooms;
+};
