@@ -510,19 +510,21 @@ void CUIChatRoom::ResizeTo(int nWidth, int nHeight)
     Layout();
 }
 
+void CUIRoomWnd::RenderCaption(const CUIWnd& button, const char* pszText, size_t nMax) const
+{
+    if (!button.IsVisible()) return;
+    CRoomTextDC dc;
+    if (!dc.Get()) return;
+    const std::string caption(pszText, strnlen(pszText, nMax));
+    RECT rc = button.m_rcAbsolute;
+    DrawTextA(dc.Get(), caption.c_str(), -1, &rc, UI_TITLE_FORMAT);
+}
+
 void CUIChatRoom::Render()
 {
     CUIWnd::Render();
     RenderIcon(m_bPrivate ? 1 : 0, m_rcAbsolute.left + 3, m_rcAbsolute.top + 3);
-    {
-        CRoomTextDC dc;
-        if (dc.Get()) {
-            char szCaption[7] = {};
-            std::memcpy(szCaption, MessageLine(ROOM_EXIT_CAPTION_LINE), strnlen(MessageLine(ROOM_EXIT_CAPTION_LINE), 6));
-            RECT rc = m_ExitButton.m_rcAbsolute;
-            DrawTextA(dc.Get(), szCaption, -1, &rc, UI_TITLE_FORMAT);
-        }
-    }
+    RenderCaption(m_ExitButton, MessageLine(ROOM_EXIT_CAPTION_LINE), 6);
     RenderMembers(m_rcAbsolute.right - 130, m_rcAbsolute.top + 25, m_rcAbsolute.bottom - 35, ROOM_OWNER_COLOR);
 }
 
@@ -870,6 +872,9 @@ void CUIShopRoom::Render()
     }
     RenderMembers(nLeft + Width() - 110, nTop + 25, m_rcAbsolute.bottom - 35,
                   m_bAway ? ROOM_OWNER_COLOR : ROOM_SHOP_OWNER_COLOR);
+    RenderCaption(m_ExitButton, MessageLine(ROOM_EXIT_CAPTION_LINE), 6);
+    RenderCaption(m_EditButton, m_EditButton.m_szTitle, UI_TITLE_SIZE);
+    RenderCaption(m_AwayButton, m_AwayButton.m_szTitle, UI_TITLE_SIZE);
 }
 
 void CUIShopRoom::OnLButtonDown(CUIWnd* pSender, int x, int y)

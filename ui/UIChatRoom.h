@@ -89,6 +89,8 @@ protected:
     void RenderIcon(int nFrame, int x, int y) const;
     // Member names from (x, y) down in steps of 15 while above nBottom; the owner in its colour.
     void RenderMembers(int x, int y, int nBottom, COLORREF crOwner) const;
+    // A caption centred on a button (at most nMax bytes of the text).
+    void RenderCaption(const CUIWnd& button, const char* pszText, size_t nMax) const;
     void LoadIcon();
     void ReleaseIcon();
     virtual void AfterLineAdded() {}

@@ -1,6 +1,5 @@
 #include "ui/UISaleGrid.h"
 
-#include "shell/gfx/Camera.h"
 #include "shell/config/messagetable.h"
 #include "shell/gfx/Graphics.h"
 #include "ui/HeldItem.h"
@@ -115,8 +114,8 @@ void CSaleGrid::Free(int nSlot)
 void CSaleGrid::RenderItems(int nLeft, int nTop)
 {
     IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->GetDevice() : nullptr;
-    if (!pDevice || !g_pCamera || !Count()) return;
-    g_pCamera->ApplyPreset(pDevice, 1);
+    // Windows draw in the framing view of camera preset 1, the view item icons are made for.
+    if (!pDevice || !Count()) return;
     pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, TRUE);
     for (int i = 0; i < ROOM_SALE_SLOTS; ++i) {
         if (!IsTaken(i)) continue;
@@ -125,7 +124,6 @@ void CSaleGrid::RenderItems(int nLeft, int nTop)
                                                         FALSE);
     }
     pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
-    g_pCamera->ApplyPreset(pDevice, 0);
 }
 
 namespace {

@@ -11,8 +11,10 @@
 #include "shell/hud/MessageBox.h"
 #include "tests/net/netbytes.h"
 #include "tests/shell/gfx/graphics_fixture.h"
+#include "tests/support/artifacts.h"
 #include "tests/support/uipass.h"
 #include "tests/ui/ui_fixture.h"
+#include "tests/ui/ui_messages.h"
 #include "tools/writers/room_skins.h"
 #include "ui/HeldItem.h"
 #include "ui/UIRoomMng.h"
@@ -104,6 +106,21 @@ protected:
         room.GetScreenPos(&x, &y);
         return POINT{x, y - ROOM_BOARD_HEIGHT * room.m_nLevel + ROOM_BOARD_HEIGHT / 2};
     }
+    // One frame as the world scene draws it: the boards in the world view, the windows in the
+    // framing view; saved as an artifact when named.
+    void RenderFrame(const char* pszShot)
+    {
+        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x203040, 1.0f, 0);
+        m_pDevice->BeginScene();
+        m_Rooms.Render();
+        m_pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
+        m_Camera.ApplyPreset(m_pDevice, 1);
+        m_pDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFFFF);
+        m_Root.Render();
+        m_Camera.ApplyPreset(m_pDevice, 0);
+        m_pDevice->EndScene();
+        if (pszShot) SaveSurfaceArtifact(m_Gfx.Back(), pszShot);
+    }
     bool LogHas(const std::string& text) const
     {
         for (const UIChatLine& l : m_Root.m_SysChat.m_log)
@@ -111,6 +128,7 @@ protected:
         return false;
     }
 
+    CScopedMessageTable m_Messages;
     GraphicsFixture m_Gfx;
     IDirect3DDevice7* m_pDevice = nullptr;
     CObjectManager m_Objects;
