@@ -168,30 +168,6 @@ void StartItemWatchdog()
     if (const HWND hMain = GetUIMainWindow()) SetTimer(hMain, HELD_ITEM_TIMER_ID, HELD_ITEM_TIMEOUT_MS, OnHeldItemTimeout);
 }
 
-// The GDI context of the back buffer in a font, for the windows' own texts.
-class CRoomTextDC {
-public:
-    explicit CRoomTextDC(int nFont = 0)
-    {
-        if (g_pGraphics) g_pGraphics->RestartScene();
-        if (!g_pGraphics || !g_pGraphics->GetBackBufferDC(&m_hDC)) m_hDC = nullptr;
-        if (!m_hDC) return;
-        SelectUIFont(m_hDC, nFont);
-        SetBkMode(m_hDC, TRANSPARENT);
-        SetTextColor(m_hDC, 0xFFFFFF);
-    }
-    ~CRoomTextDC()
-    {
-        if (m_hDC) g_pGraphics->ReleaseBackBufferDC(&m_hDC);
-    }
-    CRoomTextDC(const CRoomTextDC&) = delete;
-    CRoomTextDC& operator=(const CRoomTextDC&) = delete;
-    HDC Get() const { return m_hDC; }
-
-private:
-    HDC m_hDC = nullptr;
-};
-
 const CUIMesh* ButtonShapes() { return Root() ? &Root()->m_ButtonShapes.m_Mesh : nullptr; }
 
 
@@ -651,9 +627,7 @@ void CUIShopRoom::RegisterSaleItem(const SaleRecord& record)
 
 void CUIShopRoom::SetSalePrice(int nSlot, uint32_t dwPrice, const char* pszMemo)
 {
-    if (!m_Grid.IsTaken(nSlot)) return;
-    m_Grid.m_aSlots[nSlot].dwPrice = dwPrice;
-    CopyCp949Text(m_Grid.m_aSlots[nSlot].szMemo, ROOM_SALE_MEMO_SIZE, pszMemo ? pszMemo : "");
+    m_Grid.SetPrice(nSlot, dwPrice, pszMemo);
 }
 
 void CUIShopRoom::ClearSaleSlot(int nSlot)
@@ -809,35 +783,26 @@ void CUIShopRoom::PriceConfirmed()
     if (!ReadSalePrice(&dwPrice, szMemo)) return;
     CloseSalePriceDialog();
     if (m_nEditSlot >= 0) {
-        if (!m_Grid.IsTaken(m_nEditSlot)) return;
-        SaleSlot& slot = m_Grid.m_aSlots[m_nEditSlot];
-        slot.dwPrice = dwPrice;
-        std::memcpy(slot.szMemo, szMemo, sizeof szMemo);
+        if (!m_Grid.SetPrice(m_nEditSlot, dwPrice, szMemo)) return;
         char szItem[64] = {};
         m_Grid.m_aItems[m_nEditSlot].GetName(szItem, sizeof szItem, TRUE);
-        SendTradeRoomPriceMsg(dwPrice, uint8_t(m_nEditSlot), SaleRecordName(slot.szMemo, szItem));
+        SendTradeRoomPriceMsg(dwPrice, uint8_t(m_nEditSlot), SaleRecordName(m_Grid.m_aSlots[m_nEditSlot].szMemo, szItem));
         BothChannels(PRICE_CHANGED, SALE_NOTICE_COLOR);
         StartPending();
         return;
     }
-    const int nSlot = m_Grid.FindFree();
-    if (nSlot < 0 || m_nNewInvenPos < 0) return;
-    SaleSlot slot = EmptySaleSlot();
-    slot.wCode = m_NewItem.m_ItemData.m_wCode;
-    slot.byInvenPos = uint8_t(m_nNewInvenPos);
-    slot.dwPrice = dwPrice;
-    std::memcpy(slot.szMemo, szMemo, sizeof szMemo);
-    m_Grid.Set(nSlot, slot, m_NewItem);
+    const int nSlot = m_Grid.AddNew(m_NewItem, m_nNewInvenPos, dwPrice, szMemo);
+    m_nNewInvenPos = -1;
+    if (nSlot < 0) return;
     char szItem[64] = {};
     m_NewItem.GetName(szItem, sizeof szItem, TRUE);
-    const std::string name = SaleRecordName(slot.szMemo, szItem);
+    const std::string name = SaleRecordName(m_Grid.m_aSlots[nSlot].szMemo, szItem);
     if (m_NewItem.GetUpgradeLevel() > 0)
         SendTradeRoomAddUpgradedItemMsg(m_Grid.m_aSlots[nSlot], m_NewItem.m_ItemData.m_dwFlags, name);
     else
         SendTradeRoomAddItemMsg(m_Grid.m_aSlots[nSlot], uint8_t(std::min<uint32_t>(m_NewItem.m_ItemData.m_dwCount, 255)),
                                 name);
     BothChannels(MessageLine(SALE_REGISTERED_LINE), SALE_NOTICE_COLOR);
-    m_nNewInvenPos = -1;
     StartPending();
 }
 

@@ -313,22 +313,13 @@ void CUICreateRoom::PriceConfirmed()
     if (!ReadSalePrice(&dwPrice, szMemo)) return;
     CloseSalePriceDialog();
     if (m_nEditSlot >= 0) {
-        if (!m_Grid.IsTaken(m_nEditSlot)) return;
-        m_Grid.m_aSlots[m_nEditSlot].dwPrice = dwPrice;
-        std::memcpy(m_Grid.m_aSlots[m_nEditSlot].szMemo, szMemo, sizeof szMemo);
+        m_Grid.SetPrice(m_nEditSlot, dwPrice, szMemo);
         m_nEditSlot = -1;
         return;
     }
-    const int nSlot = m_Grid.FindFree();
-    if (nSlot < 0 || m_nNewInvenPos < 0) return;
-    SaleSlot slot = EmptySaleSlot();
-    slot.wCode = m_NewItem.m_ItemData.m_wCode;
-    slot.byInvenPos = uint8_t(m_nNewInvenPos);
-    slot.dwPrice = dwPrice;
-    std::memcpy(slot.szMemo, szMemo, sizeof szMemo);
-    m_Grid.Set(nSlot, slot, m_NewItem);
+    const int nSlot = m_Grid.AddNew(m_NewItem, m_nNewInvenPos, dwPrice, szMemo);
     m_nNewInvenPos = -1;
-    BothChannels(MessageLine(SALE_REGISTERED_LINE), SALE_NOTICE_COLOR);
+    if (nSlot >= 0) BothChannels(MessageLine(SALE_REGISTERED_LINE), SALE_NOTICE_COLOR);
 }
 
 void CUICreateRoom::PriceCancelled()
@@ -372,25 +363,19 @@ void CUICreateRoom::Render()
 {
     CUIWnd::Render();
     const int nLeft = m_rcAbsolute.left, nTop = m_rcAbsolute.top;
-    if (g_pGraphics) {
-        g_pGraphics->RestartScene();
-        HDC hDC = nullptr;
-        if (g_pGraphics->GetBackBufferDC(&hDC) && hDC) {
-            SelectUIFont(hDC, 0);
-            SetBkMode(hDC, TRANSPARENT);
-            if (m_nPage == ROOM_PAGE_CHAT) {
-                DrawLine(hDC, nLeft + 25, nTop + 108, MessageLine(1280), 0xFFFFFF);
-                DrawLine(hDC, nLeft + 25, nTop + 148, MessageLine(1281), 0xFFFFFF);
-                DrawLine(hDC, nLeft + 195, nTop + 184, MessageLine(1282), 0xFFFFFF);
-                DrawLine(hDC, nLeft + 25, nTop + 184, MessageLine(1283), m_bPrivate ? 0xFFFFFF : LABEL_GREY);
-                SetTextColor(hDC, CREATE_REFUSAL_COLOR);
-                RECT rc{nLeft + 10, nTop + 80, m_rcAbsolute.right - 10, nTop + 100};
-                DrawTextA(hDC, m_szError, -1, &rc, UI_TITLE_FORMAT);
-            } else {
-                DrawLine(hDC, nLeft + 38, nTop + 74, MessageLine(1280), 0xFFFFFF);
-                DrawLine(hDC, nLeft + 15, nTop + 228, MessageLine(1281), 0xFFFFFF);
-            }
-            g_pGraphics->ReleaseBackBufferDC(&hDC);
+    CRoomTextDC dc;
+    if (HDC hDC = dc.Get()) {
+        if (m_nPage == ROOM_PAGE_CHAT) {
+            DrawLine(hDC, nLeft + 25, nTop + 108, MessageLine(1280), 0xFFFFFF);
+            DrawLine(hDC, nLeft + 25, nTop + 148, MessageLine(1281), 0xFFFFFF);
+            DrawLine(hDC, nLeft + 195, nTop + 184, MessageLine(1282), 0xFFFFFF);
+            DrawLine(hDC, nLeft + 25, nTop + 184, MessageLine(1283), m_bPrivate ? 0xFFFFFF : LABEL_GREY);
+            SetTextColor(hDC, CREATE_REFUSAL_COLOR);
+            RECT rc{nLeft + 10, nTop + 80, m_rcAbsolute.right - 10, nTop + 100};
+            DrawTextA(hDC, m_szError, -1, &rc, UI_TITLE_FORMAT);
+        } else {
+            DrawLine(hDC, nLeft + 38, nTop + 74, MessageLine(1280), 0xFFFFFF);
+            DrawLine(hDC, nLeft + 15, nTop + 228, MessageLine(1281), 0xFFFFFF);
         }
     }
 }

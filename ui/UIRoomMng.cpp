@@ -92,28 +92,6 @@ void OnPasswordOk()
 
 void OnPasswordCancel() { ClosePasswordDialog(); }
 
-// The back buffer's context in a font, for the board titles.
-class CBoardTextDC {
-public:
-    explicit CBoardTextDC(int nFont)
-    {
-        if (!g_pGraphics || !g_pGraphics->GetBackBufferDC(&m_hDC)) m_hDC = nullptr;
-        if (!m_hDC) return;
-        SelectUIFont(m_hDC, nFont);
-        SetBkMode(m_hDC, TRANSPARENT);
-    }
-    ~CBoardTextDC()
-    {
-        if (m_hDC) g_pGraphics->ReleaseBackBufferDC(&m_hDC);
-    }
-    CBoardTextDC(const CBoardTextDC&) = delete;
-    CBoardTextDC& operator=(const CBoardTextDC&) = delete;
-    HDC Get() const { return m_hDC; }
-
-private:
-    HDC m_hDC = nullptr;
-};
-
 void CenteredText(HDC hDC, int x, int y, const char* pszText, int nBytes)
 {
     SIZE size{};
@@ -122,6 +100,21 @@ void CenteredText(HDC hDC, int x, int y, const char* pszText, int nBytes)
 }
 
 }  // namespace
+
+CRoomTextDC::CRoomTextDC(int nFont, bool bRestart)
+{
+    if (bRestart && g_pGraphics) g_pGraphics->RestartScene();
+    if (!g_pGraphics || !g_pGraphics->GetBackBufferDC(&m_hDC)) m_hDC = nullptr;
+    if (!m_hDC) return;
+    SelectUIFont(m_hDC, nFont);
+    SetBkMode(m_hDC, TRANSPARENT);
+    SetTextColor(m_hDC, 0xFFFFFF);
+}
+
+CRoomTextDC::~CRoomTextDC()
+{
+    if (m_hDC) g_pGraphics->ReleaseBackBufferDC(&m_hDC);
+}
 
 int RoomTitleFirstLine(const char* pszTitle)
 {
@@ -218,7 +211,7 @@ void IRoom::Render(int bHighlight)
     const int nLength = int(std::strlen(m_szTitle));
     const int nFirst = RoomTitleFirstLine(m_szTitle);
     {
-        CBoardTextDC dc(nFirst == nLength ? 4 : 0);
+        CRoomTextDC dc(nFirst == nLength ? 4 : 0, false);
         if (HDC hDC = dc.Get()) {
             SetTextColor(hDC, bRed ? ROOM_TITLE_HOVER : ROOM_TITLE_WHITE);
             if (nFirst == nLength) {

@@ -72,6 +72,21 @@ extern int g_nRoomCount;
 extern DWORD g_dwRoomJoinResetTime;
 extern int32_t g_nPrivateJoinOwner;
 
+// The back buffer's GDI context in a UI font with a transparent background for the scope (null
+// without one); with bRestart the 3-D scene is ended and begun again first, so the text lands on
+// what was drawn before it.
+class CRoomTextDC {
+public:
+    explicit CRoomTextDC(int nFont = 0, bool bRestart = true);
+    ~CRoomTextDC();
+    CRoomTextDC(const CRoomTextDC&) = delete;
+    CRoomTextDC& operator=(const CRoomTextDC&) = delete;
+    HDC Get() const { return m_hDC; }
+
+private:
+    HDC m_hDC = nullptr;
+};
+
 // Bytes of a board title's first line: at most 28, walked by characters from the start so a
 // double-byte character is never split.
 int RoomTitleFirstLine(const char* pszTitle);

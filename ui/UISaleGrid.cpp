@@ -111,6 +111,27 @@ void CSaleGrid::Free(int nSlot)
     m_aItems[nSlot] = CItem(empty);
 }
 
+int CSaleGrid::AddNew(const CItem& item, int nInvenPos, uint32_t dwPrice, const char* pszMemo)
+{
+    const int nSlot = FindFree();
+    if (nSlot < 0 || nInvenPos < 0 || nInvenPos >= ROOM_SLOT_FREE) return -1;
+    SaleSlot slot = EmptySaleSlot();
+    slot.wCode = item.m_ItemData.m_wCode;
+    slot.byInvenPos = uint8_t(nInvenPos);
+    slot.dwPrice = dwPrice;
+    CopyCp949Text(slot.szMemo, sizeof slot.szMemo, pszMemo ? pszMemo : "");
+    Set(nSlot, slot, item);
+    return nSlot;
+}
+
+bool CSaleGrid::SetPrice(int nSlot, uint32_t dwPrice, const char* pszMemo)
+{
+    if (!IsTaken(nSlot)) return false;
+    m_aSlots[nSlot].dwPrice = dwPrice;
+    CopyCp949Text(m_aSlots[nSlot].szMemo, ROOM_SALE_MEMO_SIZE, pszMemo ? pszMemo : "");
+    return true;
+}
+
 void CSaleGrid::RenderItems(int nLeft, int nTop)
 {
     IDirect3DDevice7* pDevice = g_pGraphics ? g_pGraphics->GetDevice() : nullptr;

@@ -37,6 +37,11 @@ public:
     // Takes the slot record (its cell set to the slot) and a copy of the item.
     void Set(int nSlot, const SaleSlot& slot, const CItem& item);
     void Free(int nSlot);
+    // A new item from that inventory position into the first free slot with its price and memo;
+    // the slot, or -1 when the grid is full.
+    int AddNew(const CItem& item, int nInvenPos, uint32_t dwPrice, const char* pszMemo);
+    // The price and memo of a taken slot; false for a free one.
+    bool SetPrice(int nSlot, uint32_t dwPrice, const char* pszMemo);
     // The item icons of the taken cells.
     void RenderItems(int nLeft, int nTop);
 

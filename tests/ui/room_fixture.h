@@ -3,7 +3,6 @@
 // other players, a camera looking at them, the room manager, a message box and a network client
 // whose queued requests the test reads back.
 
-#include "net/gameclient.h"
 #include "net/msgcatalogue.h"
 #include "platform/clock.h"
 #include "shell/core/frameglobals.h"
@@ -12,6 +11,7 @@
 #include "tests/net/netbytes.h"
 #include "tests/shell/gfx/graphics_fixture.h"
 #include "tests/support/artifacts.h"
+#include "tests/support/sentrequests.h"
 #include "tests/support/uipass.h"
 #include "tests/ui/ui_fixture.h"
 #include "tests/ui/ui_messages.h"
@@ -50,8 +50,6 @@ protected:
         g_pCamera = &m_Camera;
         m_Camera.SetView(m_pDevice, D3DVECTOR{300.0f, 900.0f, -700.0f}, D3DVECTOR{300.0f, 0.0f, 250.0f});
         g_pMessageBox = &m_Box;
-        ASSERT_EQ(m_Client.Init(nullptr), 1);
-        g_pNetClient = &m_Client;
         g_pUIRoomMng = &m_Rooms;
         m_Root.Init();
     }
@@ -59,7 +57,6 @@ protected:
     {
         m_Rooms.DeleteAll();
         g_pUIRoomMng = nullptr;
-        g_pNetClient = nullptr;
         g_pMessageBox = nullptr;
         g_pCamera = nullptr;
         delete g_pMyPlayer;
@@ -72,17 +69,7 @@ protected:
         UIFixture::TearDown();
     }
     // The requests queued since the last call, as payloads.
-    std::vector<Bytes> Sent()
-    {
-        std::vector<Bytes> out;
-        while (DT_CPacket* p = m_Client.GetSendPool().PopQueued()) {
-            int n = 0;
-            const BYTE* pData = p->GetPayload(&n);
-            out.emplace_back(pData, pData + n);
-            m_Client.GetSendPool().Recycle(p);
-        }
-        return out;
-    }
+    std::vector<Bytes> Sent() { return m_Sent.Take(); }
     static int Code(const Bytes& p) { return p.size() >= 4 ? int16_t(p[2] | p[3] << 8) : -1; }
     std::vector<int> SentCodes()
     {
@@ -134,6 +121,6 @@ protected:
     CObjectManager m_Objects;
     CCamera m_Camera;
     CMessageBox m_Box;
-    DT_CGameClient m_Client;
+    CSentRequests m_Sent;
     CUIRoomMng m_Rooms;
 };
