@@ -16,6 +16,7 @@
 #include "ui/HeldItem.h"
 #include "ui/UIRoomMng.h"
 #include "ui/UIWndMng.h"
+#include "ui/WordFilter.h"
 #include "world/objects/MyPlayer.h"
 
 #include <algorithm>
@@ -101,9 +102,7 @@ std::string OwnName()
 
 void BothChannels(const char* pszText, COLORREF cr)
 {
-    if (!Root()) return;
-    Root()->m_SysChat.AddLine(pszText, cr);
-    Root()->m_SysChat.AddSystemMessage(pszText, cr);
+    if (Root()) Root()->m_SysChat.AddBoth(pszText, cr);
 }
 
 // The answers only hide the question; the dialog ends its modal state when it is hidden.
@@ -173,12 +172,6 @@ const CUIMesh* ButtonShapes() { return Root() ? &Root()->m_ButtonShapes.m_Mesh :
 
 
 }  // namespace
-
-void OnRoomMuteTimer(HWND hWnd, UINT, uintptr_t nId, DWORD)
-{
-    if (Root()) Root()->m_SysChat.m_bMuted = 0;
-    if (hWnd) KillTimer(hWnd, nId);
-}
 
 // ---- shared room window -----------------------------------------------------------------------
 
@@ -301,7 +294,7 @@ void CUIRoomWnd::Say()
     chat.m_nFloodCount = 0;
     if (dwNow - chat.m_dwFloodStart > ROOM_FLOOD_MS) return;
     chat.m_bMuted = 1;
-    if (const HWND hMain = GetUIMainWindow()) SetTimer(hMain, ROOM_MUTE_TIMER_ID, ROOM_FLOOD_MS, OnRoomMuteTimer);
+    if (const HWND hMain = GetUIMainWindow()) SetTimer(hMain, ROOM_MUTE_TIMER_ID, ROOM_FLOOD_MS, &CUISysChat::OnMuteTimer);
     AddColoredLine(MessageLine(ROOM_FLOOD_LINE), ROOM_FLOOD_COLOR);
 }
 

@@ -189,6 +189,3 @@ protected:
 };
 
 extern CUIShopRoom* g_pUIShopRoom;
-
-// Timer 1125 of a room's flood rule: the chat may be used again.
-void OnRoomMuteTimer(HWND hWnd, UINT nMsg, uintptr_t nId, DWORD dwTime);

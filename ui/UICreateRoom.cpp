@@ -52,9 +52,7 @@ const CUIMesh* ButtonShapes() { return Root() ? &Root()->m_ButtonShapes.m_Mesh :
 
 void BothChannels(const char* pszText, COLORREF cr)
 {
-    if (!Root()) return;
-    Root()->m_SysChat.AddLine(pszText, cr);
-    Root()->m_SysChat.AddSystemMessage(pszText, cr);
+    if (Root()) Root()->m_SysChat.AddBoth(pszText, cr);
 }
 
 void FocusMain()

@@ -59,10 +59,7 @@ bool SortsAfter(const IRoom& board, const IRoom& added)
 void ShowJoinRefusal(const char* pszText)
 {
     if (g_pMessageBox) g_pMessageBox->Show(MSGBOX_OK, ROOM_JOIN_ERROR_TITLE, pszText);
-    if (g_pUIWndMng) {
-        g_pUIWndMng->m_SysChat.AddLine(pszText, ROOM_REFUSAL_COLOR);
-        g_pUIWndMng->m_SysChat.AddSystemMessage(pszText, ROOM_REFUSAL_COLOR);
-    }
+    if (g_pUIWndMng) g_pUIWndMng->m_SysChat.AddBoth(pszText, ROOM_REFUSAL_COLOR);
 }
 
 HWND PasswordEditWindow() { return g_pUIWndMng ? g_pUIWndMng->m_InputDlg.m_Edit.GetEditWindow() : nullptr; }

@@ -161,9 +161,7 @@ constexpr int INVENTORY_BUFFER_POS = 96;
 
 void SaleNotice(int nLine, COLORREF cr)
 {
-    if (!g_pUIWndMng) return;
-    g_pUIWndMng->m_SysChat.AddLine(MessageLine(nLine), cr);
-    g_pUIWndMng->m_SysChat.AddSystemMessage(MessageLine(nLine), cr);
+    if (g_pUIWndMng) g_pUIWndMng->m_SysChat.AddBoth(MessageLine(nLine), cr);
 }
 
 bool IsBasicConsumable(uint16_t wCode) { return GetItemCategory(wCode) == 4 && GetItemIndex(wCode) == 11; }

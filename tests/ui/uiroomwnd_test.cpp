@@ -103,7 +103,7 @@ TEST_F(RoomWindows, TenLinesWithinFiveSecondsMuteForFiveSeconds)
     }
     // Timer 1125 lifts the mute.
     m_Root.m_SysChat.m_bMuted = 1;
-    OnRoomMuteTimer(nullptr, 0, ROOM_MUTE_TIMER_ID, 0);
+    CUISysChat::OnMuteTimer(nullptr, 0, ROOM_MUTE_TIMER_ID, 0);
     EXPECT_EQ(m_Root.m_SysChat.m_bMuted, 0);
 }
 

@@ -409,9 +409,11 @@ TEST_F(SysChatTest, MissingArgumentsTauntRoomAndGuildBreak)
     const HWND hEdit = Chat().m_InputLine.GetEditWindow();
     Chat().m_InputLine.SetText(Cp949("/방개설").c_str());
     Chat().OnKeyDown(&Chat().m_InputLine, VK_RETURN);
-    EXPECT_EQ(m_Root.m_CreateRoom.m_nOpens, 1);
+    EXPECT_TRUE(m_Root.m_CreateRoom.IsVisible());
     EXPECT_EQ(Chat().IsTyping(), 0);
-    EXPECT_EQ(GetFocus(), hEdit);
+    EXPECT_NE(GetFocus(), hEdit);
+    EXPECT_EQ(GetFocus(), m_Root.m_CreateRoom.m_TitleEdit.GetEditWindow());
+    m_Root.m_CreateRoom.Close();
 
     // Guild break: only the master (member role 0) of a guild.
     g_sent.clear();
