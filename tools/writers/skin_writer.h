@@ -84,15 +84,13 @@ uint16_t SampleFaceColour(int nSex, int nClass);
 constexpr int SAMPLE_GAUGE_WIDTH = 96;
 uint16_t SampleGaugeColour(bool bFill);
 
-// Writes "btn.inf", one skin per member window, "ct_bg.dat", the party faces "face.dat" and the
-// gauge "pt_hp.dat" into dir/UI (made when missing).
-
 // Seven pieces around a log area (shape 4) for windows that stretch at it: corners and bars, the
 // top-right corner nTopRight and the right side nRight wide, the top bar nTop and the bottom bar
 // nBottom high. What lies right of the log area or below it moves when the window grows.
 Skin LogFrameSkin(int w, int h, int nTopRight, int nRight, int nTop, int nBottom);
 
-// Writes "btn.inf", one skin per member window and "ct_bg.dat" into dir/UI (made when missing).
+// Writes "btn.inf", one skin per member window, "ct_bg.dat", the party faces "face.dat" and the
+// gauge "pt_hp.dat" into dir/UI (made when missing).
 bool WriteSampleSkins(const std::string& dir);
 
 }  // namespace skinfile
