@@ -156,16 +156,6 @@ void HideCommDlg()
     if (Root()->m_pModal == &Root()->m_CommDlg) Root()->ResetPointers();
 }
 
-void StopItemWatchdog()
-{
-    if (const HWND hMain = GetUIMainWindow()) KillTimer(hMain, HELD_ITEM_TIMER_ID);
-}
-
-void StartItemWatchdog()
-{
-    g_HeldItem.m_bPending = 1;
-    if (const HWND hMain = GetUIMainWindow()) SetTimer(hMain, HELD_ITEM_TIMER_ID, HELD_ITEM_TIMEOUT_MS, OnHeldItemTimeout);
-}
 
 const CUIMesh* ButtonShapes() { return Root() ? &Root()->m_ButtonShapes.m_Mesh : nullptr; }
 
@@ -663,21 +653,21 @@ void CUIShopRoom::OnItemSold(const char* pszBuyer, int nSlot)
     char szName[64] = {};
     item.GetName(szName, sizeof szName, TRUE);
     char szLine[UI_TEXT_SIZE];
-    std::snprintf(szLine, sizeof szLine, SOLD_LINE, pszBuyer ? pszBuyer : "", FormatNumber(slot.dwPrice), szName);
+    std::snprintf(szLine, sizeof szLine, SOLD_LINE, pszBuyer ? pszBuyer : "", FormatNumber(slot.dwPrice).c_str(), szName);
     AddColoredLine(szLine, ROOM_SOLD_COLOR);
 
     const std::string buyer = pszBuyer ? pszBuyer : "";
     if (IsOwner()) {
-        if (Root()) Root()->m_Inventory.RemoveItem(slot.byInvenPos);
+        if (Root()) Root()->m_Inventory.RemoveItem(slot.byInvenPos);  // the item's anchor cell
         if (g_pMyPlayer) {
             uint32_t& dwGold = g_pMyPlayer->m_Values.dwGold;
             dwGold = dwGold > UINT32_MAX - slot.dwPrice ? UINT32_MAX : dwGold + slot.dwPrice;
         }
     } else if (m_bPurchasePending && m_nSelectedSlot == nSlot && buyer == OwnName()) {
-        StopItemWatchdog();
+        StopItemRequestTimer();
         ResetHeldItem();
         m_bPurchasePending = 0;
-        if (Root() && m_nChosenCell != ROOM_SLOT_FREE) Root()->m_Inventory.PlaceItemAt(item, m_nChosenCell);
+        if (Root() && m_nChosenCell != ROOM_SLOT_FREE) Root()->m_Inventory.PlaceItemAt(&item, m_nChosenCell, 1);
         if (g_pMyPlayer) {
             uint32_t& dwGold = g_pMyPlayer->m_Values.dwGold;
             dwGold = dwGold > slot.dwPrice ? dwGold - slot.dwPrice : 0;
@@ -691,14 +681,11 @@ void CUIShopRoom::OnItemSold(const char* pszBuyer, int nSlot)
     m_Grid.Free(nSlot);
 }
 
-int CUIShopRoom::IsRegistered(int nInvenPos) const
-{
-    return IsVisible() && IsOwner() && m_Grid.FindInvenPos(nInvenPos) >= 0;
-}
+int CUIShopRoom::IsRegistered(int nInvenPos) const { return IsItemRegistered(nInvenPos); }
 
 void CUIShopRoom::CancelPendingMove()
 {
-    StopItemWatchdog();
+    StopItemRequestTimer();
     ResetHeldItem();
     m_bPurchasePending = 0;
 }
@@ -713,7 +700,7 @@ void CUIShopRoom::OnRoomClosed()
     CUIRoomWnd::OnRoomClosed();
 }
 
-void CUIShopRoom::StartPending() { StartItemWatchdog(); }
+void CUIShopRoom::StartPending() { BeginItemRequest(); }
 
 void CUIShopRoom::PressOnGrid(int nSlot)
 {
@@ -734,7 +721,7 @@ void CUIShopRoom::PressOnGrid(int nSlot)
     if (m_bEditing || m_bPurchasePending || g_HeldItem.m_bHolding || !m_Grid.IsTaken(nSlot)) return;
     m_nSelectedSlot = nSlot;
     char szText[UI_TEXT_SIZE];
-    std::snprintf(szText, sizeof szText, BUY_QUESTION, FormatNumber(m_Grid.m_aSlots[nSlot].dwPrice));
+    std::snprintf(szText, sizeof szText, BUY_QUESTION, FormatNumber(m_Grid.m_aSlots[nSlot].dwPrice).c_str());
     AskInCommDlg(BUY_TITLE, szText, OnBuyOk, OnBuyCancel);
 }
 
@@ -744,14 +731,14 @@ void CUIShopRoom::BuyConfirmed()
     const SaleSlot& slot = m_Grid.m_aSlots[m_nSelectedSlot];
     const uint32_t dwGold = g_pMyPlayer ? g_pMyPlayer->m_Values.dwGold : 0;
     char szText[UI_TEXT_SIZE];
-    std::snprintf(szText, sizeof szText, BUY_QUESTION, FormatNumber(slot.dwPrice));
+    std::snprintf(szText, sizeof szText, BUY_QUESTION, FormatNumber(slot.dwPrice).c_str());
     if (dwGold < slot.dwPrice) {
         std::strncat(szText, NO_GOLD, sizeof szText - std::strlen(szText) - 1);
         Root()->m_CommDlg.SetText(szText);
         return;
     }
-    const int nCell = Root()->m_Inventory.FindFreeCell(m_Grid.m_aItems[m_nSelectedSlot]);
-    if (nCell < 0) {
+    int nCell = -1;
+    if (!Root()->m_Inventory.FindFreeCell(&nCell, m_Grid.m_aItems[m_nSelectedSlot]) || nCell < 0) {
         std::strncat(szText, NO_ROOM, sizeof szText - std::strlen(szText) - 1);
         Root()->m_CommDlg.SetText(szText);
         return;

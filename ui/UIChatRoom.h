@@ -181,6 +181,8 @@ public:
     int m_nNewInvenPos = -1;
 
 protected:
+    const CSaleGrid& SaleGrid() const override { return m_Grid; }
+    int ShowsOwnGoods() const override { return IsVisible() && IsOwner(); }
     void AfterLineAdded() override;
     bool InputBlocked() const override { return m_bLeaving || m_bPurchasePending; }
     // Sets the pending flag and starts the item-request watchdog.

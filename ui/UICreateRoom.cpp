@@ -238,7 +238,7 @@ void CUICreateRoom::SendRequest(int nPage)
     FocusMain();
 }
 
-int CUICreateRoom::IsRegistered(int nInvenPos) const { return IsVisible() && m_Grid.FindInvenPos(nInvenPos) >= 0; }
+int CUICreateRoom::IsRegistered(int nInvenPos) const { return IsItemRegistered(nInvenPos); }
 
 void CUICreateRoom::Close()
 {

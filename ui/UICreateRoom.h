@@ -65,6 +65,10 @@ public:
     CItem m_NewItem;       // the item being registered
     int m_nNewInvenPos = -1;
 
+protected:
+    const CSaleGrid& SaleGrid() const override { return m_Grid; }
+    int ShowsOwnGoods() const override { return IsVisible(); }
+
 private:
     void PressOnGrid(int x, int y);
     void PressCreate();

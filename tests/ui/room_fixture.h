@@ -108,6 +108,14 @@ protected:
         m_pDevice->EndScene();
         if (pszShot) SaveSurfaceArtifact(m_Gfx.Back(), pszShot);
     }
+    // The inventory window laid out over the own player's items as they stand.
+    void BindInventory()
+    {
+        m_Root.m_Inventory.m_pItems = g_pMyPlayer->m_aInventory;
+        m_Root.m_Inventory.m_bBound = 1;
+        m_Root.m_Inventory.ClearGrid();
+        m_Root.m_Inventory.RebuildGrid();
+    }
     bool LogHas(const std::string& text) const
     {
         for (const UIChatLine& l : m_Root.m_SysChat.m_log)

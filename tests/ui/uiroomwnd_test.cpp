@@ -48,6 +48,7 @@ protected:
             Shop().RegisterSaleItem(rec);
             g_pMyPlayer->m_aInventory[pos].m_ItemData.m_wCode = rec.wCode;
         }
+        BindInventory();
     }
     void PressSlot(int nSlot)
     {
@@ -178,6 +179,7 @@ TEST_F(RoomWindows, ItemSoldOnTheOwnersTheBuyersAndAThirdClientsSide)
     // Buyer: the purchase question, OK, the request with the chosen cell, then the sale.
     OpenStall(20);
     for (int i = 0; i < 96; ++i) g_pMyPlayer->m_aInventory[i].m_ItemData.m_wCode = ITEM_CODE_NONE;
+    BindInventory();
     g_pMyPlayer->m_Values.dwGold = 2500;
     PressSlot(5);
     ASSERT_TRUE(m_Root.m_CommDlg.IsVisible());
@@ -216,6 +218,7 @@ TEST_F(RoomWindows, PurchaseRefusalsStayInsideTheQuestion)
     EXPECT_TRUE(Sent().empty());
     g_pMyPlayer->m_Values.dwGold = 5000;
     for (int i = 0; i < 96; ++i) g_pMyPlayer->m_aInventory[i].m_ItemData.m_wCode = MakeItemCode(3, 1);
+    BindInventory();
     g_pfnCommDlgOk();
     EXPECT_NE(std::strstr(m_Root.m_CommDlg.m_szText, "\n\xC0\xCE\xBA\xA5\xC5\xE4\xB8\xAE"), nullptr);
     EXPECT_TRUE(Sent().empty());
