@@ -207,7 +207,11 @@ TEST_F(InventoryFixture, RegisteredItemsAreNeverPickedUp)
 {
     Put(0, Consumable(POTION));
     Bind();
-    m_Root.m_CreateRoom.m_RegisteredItems = {0};
+    SaleSlot slot = EmptySaleSlot();
+    slot.wCode = Me().m_aInventory[0].m_ItemData.m_wCode;
+    slot.byInvenPos = 0;
+    m_Root.m_CreateRoom.m_Grid.Set(0, slot, Me().m_aInventory[0]);
+    m_Root.m_CreateRoom.Show(true);
     ClickCell(0, 0);
     EXPECT_FALSE(g_HeldItem.m_bHolding);
     ASSERT_FALSE(m_Root.m_SysChat.m_log.empty());

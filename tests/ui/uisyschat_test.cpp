@@ -458,8 +458,9 @@ TEST_F(SysChatTest, PressesOnTheTabsRoomButtonAndInputLineGoThroughTheRoot)
     EXPECT_EQ(GetFocus(), chat.m_InputLine.GetEditWindow());
     click(chat.m_RoomButton);
     EXPECT_EQ(chat.IsTyping(), 0);
-    EXPECT_EQ(m_Root.m_CreateRoom.m_nOpens, 1);
-    EXPECT_EQ(GetFocus(), m_Gfx.m_hWnd);
+    EXPECT_TRUE(m_Root.m_CreateRoom.IsVisible());
+    EXPECT_EQ(GetFocus(), m_Root.m_CreateRoom.m_TitleEdit.GetEditWindow());
+    m_Root.m_CreateRoom.Close();
 
     // The wheel over the log scrolls it, not the world.
     for (int i = 0; i < 40; ++i) chat.AddLine("line", CHAT_DEFAULT_COLOR);
