@@ -269,11 +269,17 @@ bool NameFieldOk(const std::vector<uint8_t>& b, size_t at, size_t width)
 
 }  // namespace
 
-bool CTestServer::Check(Session&, const std::vector<uint8_t>& payload, std::string& why)
+bool CTestServer::Check(Session& s, const std::vector<uint8_t>& payload, std::string& why)
 {
     if (payload.size() < 8) {
         why = "shorter than the message header";
         return false;
+    }
+    // The add-item request carries one zero byte past its size field.
+    const bool bAddItem = payload.size() >= 4 && int16_t(LE(payload, 2, 2)) == TSMSG_TRADE_ROOM_ADD_ITEM;
+    if (bAddItem && LE(payload, 0, 2) + 1 == payload.size() && payload.back() == 0) {
+        std::vector<uint8_t> cut(payload.begin(), payload.end() - 1);
+        return Check(s, cut, why);
     }
     if (LE(payload, 0, 2) != payload.size()) {
         why = "size field " + std::to_string(LE(payload, 0, 2)) + " in a payload of " + std::to_string(payload.size());

@@ -61,6 +61,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
     CTestNpcWorld::AddNpcs(subs);
     m_SocialWorld.OnJoin(dwCharacterId, OWN_X, OWN_Y, &m_NpcWorld, subs);
     m_GuildWorld.OnJoin(dwCharacterId, m_OwnName);
+    m_RoomWorld.OnJoin(dwCharacterId, m_OwnName, subs);
     for (const Monster& m : m_Monsters) subs.push_back(worldmsg::MonsterAppear(m.dwId, m.x, m.y, m.byKind, 3));
     m_Items.push_back(m_wNextItem);
     subs.push_back(worldmsg::ItemDrop(m_wNextItem++, 1, 1, 4, 6));
@@ -75,6 +76,7 @@ void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, c
     if (m_InventoryWorld.OnRequest(nCode, payload, send)) return;
     if (m_NpcWorld.OnRequest(nCode, payload, send)) return;
     if (m_MiscWorld.OnRequest(nCode, payload, send)) return;
+    if (m_RoomWorld.OnRequest(nCode, payload, send)) return;
     if (m_ChatWorld.OnRequest(nCode, payload, send)) return;
     if (m_SocialWorld.OnRequest(nCode, payload, send)) return;
     if (m_GuildWorld.OnRequest(nCode, payload, send)) return;
@@ -110,6 +112,7 @@ void CTestWorld::Tick(uint64_t qwNowMs, const SendFn& send)
     m_NpcWorld.Tick(qwNowMs, send);
     m_MiscWorld.Tick(qwNowMs, send);
     m_SocialWorld.Tick(qwNowMs, send);
+    m_RoomWorld.Tick(qwNowMs, send);
     m_ChatWorld.Tick(qwNowMs, send);
     std::vector<worldmsg::Bytes> subs;
     if (qwNowMs >= m_qwNextWalk) {

@@ -8,6 +8,7 @@
 #include "tools/test-server/world_misc.h"
 #include "tools/test-server/world_npc.h"
 #include "tools/test-server/world_guild.h"
+#include "tools/test-server/world_rooms.h"
 #include "tools/test-server/world_social.h"
 #include "tools/test-server/world_status.h"
 
@@ -57,6 +58,7 @@ private:
     CTestGuildWorld m_GuildWorld{m_log, m_SocialWorld};
     std::string m_OwnName;
     CTestChatWorld m_ChatWorld{m_log};
+    CTestRoomWorld m_RoomWorld{m_log};
     CTestInventoryWorld m_InventoryWorld{m_log, m_NpcWorld.m_Inventory, m_NpcWorld.m_dwGold};
     CTestStatusWorld m_StatusWorld{m_log};
     uint32_t m_dwOwnId = 0;

@@ -206,6 +206,30 @@ Bytes Chat(uint32_t id, const std::string& text)
 }
 
 Bytes UserLogout(uint32_t id) { return Sub(22, id, CBinWriter{}); }
+
+Bytes ChatRoomSign(uint32_t owner, bool bPrivate, const std::string& title)
+{
+    CBinWriter b;
+    b.U8(uint32_t(title.size()));
+    b.U8(bPrivate ? 1 : 0);
+    b.Bytes(title.data(), title.size());
+    return Sub(46, owner, b);
+}
+
+Bytes TradeRoomSign(uint32_t owner, const std::string& title)
+{
+    CBinWriter b;
+    b.U8(uint32_t(title.size()));
+    b.Bytes(title.data(), title.size());
+    return Sub(53, owner, b);
+}
+
+Bytes RoomClose(bool bTrade, uint32_t owner)
+{
+    CBinWriter b;
+    b.U32(owner);
+    return Sub(bTrade ? 54 : 47, owner, b);
+}
 Bytes End() { return Sub(19, 0, CBinWriter{}); }
 
 Bytes RawSub(uint8_t type, uint32_t id, const Bytes& body)

@@ -53,6 +53,10 @@ Bytes ItemDestroyWord(uint16_t itemId);
 // ODT_CHAT: the speaker's words (code page 949), at most 255 bytes.
 Bytes Chat(uint32_t id, const std::string& text);
 Bytes UserLogout(uint32_t id);
+// A room's sign board over its owner (sub-messages 46 and 53) and its closing (47 and 54).
+Bytes ChatRoomSign(uint32_t owner, bool bPrivate, const std::string& title);
+Bytes TradeRoomSign(uint32_t owner, const std::string& title);
+Bytes RoomClose(bool bTrade, uint32_t owner);
 Bytes End();
 // Any sub-message from its body bytes (those after the 4-byte id).
 Bytes RawSub(uint8_t type, uint32_t id, const Bytes& body);
