@@ -45,7 +45,7 @@ std::string Field(const std::vector<uint8_t>& b, size_t at, size_t n)
     return s;
 }
 
-constexpr uint32_t CHATTER = 9401, KEEPER = 9402, MERCHANT = 9403;
+constexpr uint32_t CHATTER = 9601, KEEPER = 9602, MERCHANT = 9603;  // clear of the social peers
 constexpr int PEER_X = 5, PEER_Y = 5;
 constexpr uint64_t SAY_MS = 10000;
 const char* const PEER_NAMES[] = {"Chatter", "Keeper", "Merchant"};
