@@ -85,7 +85,7 @@ TEST(WorldEndToEnd, TheTestServersWorldLivesAndAnswersAttacksAndPickUps)
         ASSERT_TRUE(road.RunUntil([&] { return world.m_bPlaced; }));
         EXPECT_EQ(world.m_dwOwn, 5001u);
         EXPECT_EQ(world.m_pValues->dwGold, 1500000u);  // the NPC trade's sample gold
-        EXPECT_EQ(world.m_Players.size(), 6u);  // two walkers and the four social peers
+        EXPECT_EQ(world.m_Players.size(), 9u);  // two walkers, the four social peers and the three room owners
         EXPECT_EQ(world.m_Npcs.size(), 5u);
         ASSERT_EQ(world.m_Monsters.size(), 2u);
         EXPECT_EQ(world.m_Items.size(), 1u);
