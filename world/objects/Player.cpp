@@ -670,7 +670,10 @@ void CPlayer::BeginUserMobForm(int nMonsterKind, int nFormParameter, int nTransf
     if (!IsOwnPlayer()) return;
     if (g_pMouse) g_pMouse->m_bWalkEnabled = 1;
     ClearTension();
-    if (g_pPlayerServices) g_pPlayerServices->MarkOwnForm(1);
+    if (!g_pPlayerServices) return;
+    g_pPlayerServices->CloseAllWindows();
+    g_pPlayerServices->MarkOwnForm(1);
+    g_pPlayerServices->SetOwnFormTimer(1);
 }
 
 void CPlayer::EndUserMobForm()

@@ -2,6 +2,7 @@
 
 #include "fx/point/PointEffectList.h"
 #include "fx/skill/SkillEffectList.h"
+#include "net/chatmessages.h"
 #include "net/itemmessages.h"
 #include "net/moverequests.h"
 #include "shell/audio/SoundManager.h"
@@ -12,7 +13,7 @@
 #include "ui/HeldItem.h"
 #include "ui/UIWndMng.h"
 #include "world/objects/MyPlayer.h"
-#include "world/items/ItemTable.h"
+#include "world/objects/UserMob.h"
 
 namespace {
 
@@ -107,6 +108,21 @@ public:
     {
         if (g_pUIWndMng) g_pUIWndMng->SetMistForm(bOn);
     }
+    // The quick bar and the party stay: the form leaves neither by itself.
+    void CloseAllWindows() override
+    {
+        if (g_pUIWndMng) g_pUIWndMng->CloseAll(1);
+    }
+    void SetOwnFormTimer(int bOn) override
+    {
+        const HWND hWnd = GetUIMainWindow();
+        if (!hWnd) return;
+        if (bOn)
+            SetTimer(hWnd, USERMOB_TIMER_ID, USERMOB_TIMER_PERIOD, &UserMobTimerProc);
+        else
+            KillTimer(hWnd, USERMOB_TIMER_ID);
+    }
+    static void UserMobTimerProc(HWND, UINT, uintptr_t, DWORD) { SendUserMobTimerMsg(); }
 };
 
 CProgramPlayerServices s_ProgramServices;

@@ -69,6 +69,10 @@ public:
     virtual int GetTeleportDestination(int nIndex, int* pnRegion, int* pnMap, int* pnX, int* pnY) = 0;
     // The UI root's mark of the own player's monster form (its refused keys, the kill-bonus panel).
     virtual void MarkOwnForm(int /*bOn*/) {}
+    // Every game window closed as the own player takes a form.
+    virtual void CloseAllWindows() {}
+    // The own form's keep-alive request every 5000 ms (window timer 1263), for the form's lifetime.
+    virtual void SetOwnFormTimer(int /*bOn*/) {}
 };
 
 // The program's services by default; tests install fakes.

@@ -88,7 +88,7 @@ CUserMob::CUserMob(uint32_t dwId, int nCellX, int nCellY, uint8_t bKind, const c
 CUserMob::~CUserMob()
 {
     m_SkinCache.Free();
-    // The own form's request timer lives in the window layer, which stops it with the form state.
+    if (IsOwnForm() && g_pPlayerServices) g_pPlayerServices->SetOwnFormTimer(0);
     if (g_pObjectManager) {
         if (m_pModel) g_pObjectManager->ReleaseMonsterModel(m_bKind);
         g_pObjectManager->UnregisterUserMob(int32_t(m_dwObjectId));

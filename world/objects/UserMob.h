@@ -17,6 +17,7 @@ struct MonsterInfo;
 constexpr float USERMOB_SMALL_SCALE = 0.6f;
 constexpr uint16_t USERMOB_GRADE4_STATE = 0x80;
 constexpr uint32_t USERMOB_TIMER_ID = 1263;
+constexpr UINT USERMOB_TIMER_PERIOD = 5000;
 constexpr uint32_t USERMOB_SPEECH_TIME = 8000;
 constexpr uint8_t USERMOB_TARGET_CELL = 8;  // target kind: a map cell, x low and y high 16 bits
 constexpr int USERMOB_MESSAGE_LABEL = 292;

@@ -91,6 +91,9 @@ public:
     void BeginMapChangeScreen() override { ++m_nScreens; }
     void EndMapChangeScreen() override {}
     void UpdateMiniMap(int r, int m) override { Record(m_Calls, "minimap", r, m); }
+    void CloseAllWindows() override { Record(m_Calls, "close windows"); }
+    void MarkOwnForm(int b) override { Record(m_Calls, "form mark", b); }
+    void SetOwnFormTimer(int b) override { Record(m_Calls, "form timer", b); }
     int GetTeleportDestination(int nIndex, int* r, int* m, int* x, int* y) override
     {
         if (nIndex != 2) return 0;

@@ -120,6 +120,22 @@ TEST_F(UserMobTest, TransformSetsTheFormUpAndTheReleaseUndoesIt)
     EXPECT_EQ(MyForm(KIND_SKILL).m_bSkillAttack, 1);
 }
 
+TEST_F(UserMobTest, TheOwnFormClosesTheWindowsAndKeepsItsTimerForItsLifetime)
+{
+    MyForm();
+    EXPECT_EQ(m_Services.m_Calls, (std::vector<std::string>{"close windows", "form mark 1", "form timer 1"}));
+    m_Services.m_Calls.clear();
+    m_Me.EndUserMobForm();
+    EXPECT_EQ(m_Services.m_Calls, (std::vector<std::string>{"form mark 0", "form timer 0"}));
+
+    // Another player's form touches neither the windows nor the timer.
+    m_Services.m_Calls.clear();
+    COtherPlayer& other = Other(77, 12, 12);
+    other.BeginUserMobForm(KIND_SPORE, 0, 1);
+    other.EndUserMobForm();
+    EXPECT_TRUE(m_Services.m_Calls.empty());
+}
+
 TEST_F(UserMobTest, AttackMotionsFollowTheSeededGenerator)
 {
     Spawn(7, 11, 10);
