@@ -47,15 +47,21 @@ TEST(WorldSceneEndToEnd, AlphaEntersTheFieldWalksAndFellsAMonster)
     s.Pause(500);
     ASSERT_TRUE(s.Shot("world_after_fight.bmp"));
 
-    // A click on open ground beside the own character walks (toward the pointer while held); a
-    // loaded machine sends the walk late: wait for it up to 8 s.
+    // A click on open ground beside the own character walks (toward the pointer while held). On a
+    // loaded machine a frame can pass without the pointer's pick, and the last strike's motion can
+    // still run when the press comes: the press then aims at the old cell and the walk is refused,
+    // as a player's would be; such a player clicks again, and so does the test (at most three times).
     const int nMoves = s.CountLines("RECV game TSMSG_MOVE ok");
-    s.Move(300, 600);
-    s.Pause(300);
-    s.Press(300, 600);
-    s.Pause(1500);
-    s.Release(300, 600);
-    EXPECT_TRUE(s.WaitCount("RECV game TSMSG_MOVE ok", nMoves + 1, 8000)) << "no walk on the ground";
+    bool bWalked = false;
+    for (int nTry = 0; nTry < 3 && !bWalked; ++nTry) {
+        s.Move(300, 600);
+        s.Pause(1000);
+        s.Press(300, 600);
+        s.Pause(1500);
+        s.Release(300, 600);
+        bWalked = s.WaitCount("RECV game TSMSG_MOVE ok", nMoves + 1, 5000);
+    }
+    EXPECT_TRUE(bWalked) << "no walk on the ground";
     ASSERT_TRUE(s.Shot("world_walked.bmp"));
 
     EXPECT_TRUE(s.NoBadLines());
