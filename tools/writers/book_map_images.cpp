@@ -41,7 +41,8 @@ uint16_t SampleIconColour(int nSkill, bool bGrey)
         const int g = 8 + nSkill % 12;
         return Rgb555(g, g, g);
     }
-    return Rgb555(6 + (nSkill * 7) % 26, 6 + (nSkill * 13) % 26, 6 + (nSkill * 3) % 26);
+    // The offsets keep every colour cell off the greys (skill 0 was a dark grey like the other sheet).
+    return Rgb555(6 + (nSkill * 7 + 9) % 26, 6 + (nSkill * 13 + 3) % 26, 6 + (nSkill * 3 + 17) % 26);
 }
 
 DatPicture MakeIconSheet(bool bGrey)
