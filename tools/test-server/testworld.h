@@ -52,14 +52,15 @@ private:
     };
 
     std::function<void(const std::string&)> m_log;
-    CTestNpcWorld m_NpcWorld{m_log};
+    CTestOwnItems m_OwnItems;
+    CTestNpcWorld m_NpcWorld{m_log, m_OwnItems};
     CTestMiscWorld m_MiscWorld{m_log};
     CTestSocialWorld m_SocialWorld{m_log};
     CTestGuildWorld m_GuildWorld{m_log, m_SocialWorld};
     std::string m_OwnName;
     CTestChatWorld m_ChatWorld{m_log};
     CTestRoomWorld m_RoomWorld{m_log};
-    CTestInventoryWorld m_InventoryWorld{m_log, m_NpcWorld.m_Inventory, m_NpcWorld.m_dwGold};
+    CTestInventoryWorld m_InventoryWorld{m_log, m_OwnItems};
     CTestStatusWorld m_StatusWorld{m_log};
     uint32_t m_dwOwnId = 0;
     std::vector<Walker> m_Players;

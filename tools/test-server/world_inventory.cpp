@@ -1,26 +1,22 @@
 #include "tools/test-server/world_inventory.h"
 
 #include "net/msgcatalogue.h"
+#include "tools/test-server/worldbytes.h"
 #include "tools/writers/itemlist_writer.h"
 
 #include <algorithm>
-#include <cstring>
 
 bool CTestInventoryWorld::s_bMessy = false;
 
 namespace {
 
-uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < n && at + size_t(i) < b.size(); ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
-    return v;
-}
+using worldbytes::LE;
+using worldbytes::Put;
 
 constexpr uint16_t Code(int category, int index) { return uint16_t((index << 6) | category); }
 constexpr uint8_t NOT_COVERED = 255;
 constexpr int STACK_MAX = 30;
-constexpr int BUFFER = 96;
+constexpr int BUFFER = CTestOwnItems::BUFFER;
 constexpr uint32_t ITEM_ERROR_CODE = 321;
 
 worldmsg::Bytes Answer(int16_t nCode, std::initializer_list<uint8_t> body)
@@ -28,19 +24,16 @@ worldmsg::Bytes Answer(int16_t nCode, std::initializer_list<uint8_t> body)
     return worldmsg::Payload(nCode, 0, worldmsg::Bytes(body));
 }
 
-worldmsg::Bytes U16Answer(int16_t nCode, uint32_t v, std::initializer_list<uint8_t> tail = {})
+// An answer of one n-byte value and the bytes after it.
+worldmsg::Bytes ValueAnswer(int16_t nCode, uint32_t v, int n, std::initializer_list<uint8_t> tail = {})
 {
-    worldmsg::Bytes b = {uint8_t(v), uint8_t(v >> 8)};
+    worldmsg::Bytes b;
+    Put(b, v, n);
     b.insert(b.end(), tail);
     return worldmsg::Payload(nCode, 0, b);
 }
-
-worldmsg::Bytes U32Answer(int16_t nCode, uint32_t v, std::initializer_list<uint8_t> tail = {})
-{
-    worldmsg::Bytes b = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    b.insert(b.end(), tail);
-    return worldmsg::Payload(nCode, 0, b);
-}
+worldmsg::Bytes U16Answer(int16_t nCode, uint32_t v, std::initializer_list<uint8_t> tail = {}) { return ValueAnswer(nCode, v, 2, tail); }
+worldmsg::Bytes U32Answer(int16_t nCode, uint32_t v, std::initializer_list<uint8_t> tail = {}) { return ValueAnswer(nCode, v, 4, tail); }
 
 bool IsGold(uint16_t wCode) { return (wCode & 7) == 3 && (wCode & 0xFFC0) <= 128; }
 
@@ -62,16 +55,17 @@ void CTestInventoryWorld::AddOwnItems(worldmsg::CharacterData& d, int nOwnX, int
         {62, {Code(1, 230), 1, 0}},  // a set cloak
         {63, {Code(2, 0), 1, 0}},  // a ring
     };
-    for (const auto& [nIndex, slot] : items) m_Inventory[nIndex] = slot;
+    for (const auto& [nIndex, slot] : items) m_Own.inventory[nIndex] = slot;
     // The messy inventory: an ore inside the hide, which the client has to sort out.
-    if (s_bMessy) m_Inventory[4] = {Code(3, 1), 3, 0};
-    m_Equipment = {{6, {Code(0, 1), 1, 0}}, {1, {Code(1, 1), 1, 0}}};
+    if (s_bMessy) m_Own.inventory[4] = {Code(3, 1), 3, 0};
+    m_Own.buffer.reset();
+    m_Own.equipment = {{6, {Code(0, 1), 1, 0}}, {1, {Code(1, 1), 1, 0}}};
     d.withItems = true;
     // The NPC world's items are in the list already.
     for (const auto& [nIndex, slot] : items)
         d.items.list1.push_back({slot.wCode, uint8_t(nIndex << 1 | 1), slot.byCount, slot.dwFlags, 0, 0});
     if (s_bMessy) d.items.list1.push_back({Code(3, 1), uint8_t(4 << 1 | 1), 3, 0, 0, 0});
-    for (const auto& [nSlot, slot] : m_Equipment)
+    for (const auto& [nSlot, slot] : m_Own.equipment)
         d.items.list1.push_back({slot.wCode, uint8_t(nSlot << 1), slot.byCount, slot.dwFlags, 0, 0});
 }
 
@@ -87,8 +81,7 @@ CTestInventoryWorld::Next CTestInventoryWorld::TakeNext()
 bool CTestInventoryWorld::Whisper(const std::vector<uint8_t>& payload)
 {
     if (payload.size() < 30) return false;
-    const char* p = reinterpret_cast<const char*>(payload.data()) + 29;
-    const std::string text(p, strnlen(p, payload.size() - 29));
+    const std::string text = worldbytes::NameAt(payload, 29, payload.size());
     const std::pair<const char*, Next> words[] = {{"refuse", Next::Refuse}, {"deny", Next::Deny},
                                                   {"invalid", Next::Invalid}, {"error", Next::Error},
                                                   {"silent", Next::Silent}};
@@ -109,8 +102,8 @@ void CTestInventoryWorld::Drop(const Slot& slot, const SendFn& send)
         send(worldmsg::Bundle({worldmsg::MoneyDrop(wId, slot.byCount, m_nOwnX, m_nOwnY + 1)}));
         return;
     }
-    worldmsg::Bytes sub = {11, 0, 25, uint8_t(wId), uint8_t(wId >> 8), uint8_t(slot.wCode), uint8_t(slot.wCode >> 8),
-                           uint8_t(m_nOwnX), uint8_t(m_nOwnX >> 8), uint8_t(m_nOwnY + 1), uint8_t((m_nOwnY + 1) >> 8)};
+    worldmsg::Bytes sub = {11, 0, 25};
+    for (const uint32_t v : {uint32_t(wId), uint32_t(slot.wCode), uint32_t(m_nOwnX), uint32_t(m_nOwnY + 1)}) Put(sub, v, 2);
     send(worldmsg::Bundle({sub}));
 }
 
@@ -134,15 +127,15 @@ void CTestInventoryWorld::PickUp(int16_t nCode, const std::vector<uint8_t>& payl
     if (it != m_Ground.end()) {
         const Slot slot = it->slot;
         if (IsGold(slot.wCode)) {
-            m_dwGold += slot.byCount;
+            m_Own.dwGold += slot.byCount;
         } else if (nCode == TSMSG_STACK_ITEM_REQUEST_FROM_FIELD_TO_INVEN) {
-            auto stack = m_Inventory.find(nIndex);
-            if (stack == m_Inventory.end() || stack->second.wCode != slot.wCode) return Bad("stack pick-up onto " + std::to_string(nIndex));
+            auto stack = m_Own.inventory.find(nIndex);
+            if (stack == m_Own.inventory.end() || stack->second.wCode != slot.wCode) return Bad("stack pick-up onto " + std::to_string(nIndex));
             stack->second.byCount = uint8_t(stack->second.byCount + slot.byCount);
-        } else if (nIndex >= BUFFER || m_Inventory.count(nIndex)) {
+        } else if (nIndex >= BUFFER || m_Own.inventory.count(nIndex)) {
             return Bad("pick-up into " + std::to_string(nIndex));
         } else {
-            m_Inventory[nIndex] = slot;
+            m_Own.inventory[nIndex] = slot;
         }
         m_Ground.erase(it);
     }
@@ -160,17 +153,17 @@ void CTestInventoryWorld::Sort(const std::vector<uint8_t>& payload)
 {
     const int nCount = int(LE(payload, 9, 1)), nMoves = int(LE(payload, 10, 1));
     if (payload.size() != size_t(11 + 2 * nMoves)) return Bad("sort of " + std::to_string(payload.size()) + " bytes");
-    std::map<int, Slot> sorted = m_Inventory;
+    std::map<int, Slot> sorted = m_Own.inventory;
     for (int i = 0; i < nMoves; ++i) sorted.erase(int(payload[size_t(11 + 2 * i)]));
     for (int i = 0; i < nMoves; ++i) {
         const int nOld = payload[size_t(11 + 2 * i)], nNew = payload[size_t(12 + 2 * i)];
-        auto it = m_Inventory.find(nOld);
-        if (it == m_Inventory.end() || sorted.count(nNew)) return Bad("sort move " + std::to_string(nOld) + " -> " + std::to_string(nNew));
+        auto it = m_Own.inventory.find(nOld);
+        if (it == m_Own.inventory.end() || sorted.count(nNew)) return Bad("sort move " + std::to_string(nOld) + " -> " + std::to_string(nNew));
         sorted[nNew] = it->second;
     }
-    const int nHeld = int(sorted.size()) + (m_Buffer ? 1 : 0);
+    const int nHeld = int(sorted.size()) + (m_Own.buffer ? 1 : 0);
     if (nHeld != nCount) return Bad("sort counts " + std::to_string(nCount) + " items, the model " + std::to_string(nHeld));
-    m_Inventory = sorted;
+    m_Own.inventory = sorted;
     m_log("INVENTORY sorted with " + std::to_string(nMoves) + " moves");
 }
 
@@ -199,78 +192,72 @@ bool CTestInventoryWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& p
     };
     switch (nCode) {
     case TSMSG_REQUEST_MOVE_ITEM_TO_INVEN_FROM_INVEN: {
-        auto src = m_Inventory.find(a);
-        if (src == m_Inventory.end() || b >= BUFFER || (c != NOT_COVERED && !m_Inventory.count(c)))
+        auto src = m_Own.inventory.find(a);
+        if (src == m_Own.inventory.end() || b >= BUFFER || (c != NOT_COVERED && !m_Own.inventory.count(c)))
             return Bad("move " + what), true;
         const Slot moved = src->second;
-        m_Inventory.erase(src);
-        if (c != NOT_COVERED) {
-            m_Buffer = m_Inventory[c];
-            m_Inventory.erase(c);
-        }
-        m_Inventory[b] = moved;
+        m_Own.inventory.erase(src);
+        if (c != NOT_COVERED) m_Own.LiftIntoBuffer(c);
+        m_Own.inventory[b] = moved;
         answer(Answer(TSMSG_PERMIT_MOVE_ITEM_TO_INVEN_FROM_INVEN, {}));
         return true;
     }
     case TSMSG_REQUEST_MERGE_ITEM_FROM_INVEN: {
-        auto src = m_Inventory.find(a), dst = m_Inventory.find(b);
-        if (src == m_Inventory.end() || dst == m_Inventory.end() || src->second.wCode != dst->second.wCode)
+        auto src = m_Own.inventory.find(a), dst = m_Own.inventory.find(b);
+        if (src == m_Own.inventory.end() || dst == m_Own.inventory.end() || src->second.wCode != dst->second.wCode)
             return Bad("merge " + what), true;
         const int nSum = src->second.byCount + dst->second.byCount;
         dst->second.byCount = uint8_t(std::min(nSum, STACK_MAX));
-        if (nSum <= STACK_MAX) m_Inventory.erase(src);
+        if (nSum <= STACK_MAX) m_Own.inventory.erase(src);
         else src->second.byCount = uint8_t(nSum - STACK_MAX);
         answer(Answer(TSMSG_PERMIT_MERGE_ITEM_FROM_INVEN_MSG, {0, uint8_t(b)}));
         return true;
     }
     case TSMSG_REQUEST_ITEM_CHANGE: {
         if (a & 1) {  // inventory to equipment
-            auto src = m_Inventory.find(a >> 1);
-            if (src == m_Inventory.end() || (b & 1) || m_Equipment.count(b >> 1)) return Bad("equip " + what), true;
-            m_Equipment[b >> 1] = src->second;
-            m_Inventory.erase(src);
+            auto src = m_Own.inventory.find(a >> 1);
+            if (src == m_Own.inventory.end() || (b & 1) || m_Own.equipment.count(b >> 1)) return Bad("equip " + what), true;
+            m_Own.equipment[b >> 1] = src->second;
+            m_Own.inventory.erase(src);
         } else {  // equipment to inventory
-            auto src = m_Equipment.find(a >> 1);
-            if (src == m_Equipment.end() || !(b & 1) || (c != NOT_COVERED && !m_Inventory.count(c)))
+            auto src = m_Own.equipment.find(a >> 1);
+            if (src == m_Own.equipment.end() || !(b & 1) || (c != NOT_COVERED && !m_Own.inventory.count(c)))
                 return Bad("take off " + what), true;
-            if (c != NOT_COVERED) {
-                m_Buffer = m_Inventory[c];
-                m_Inventory.erase(c);
-            }
-            m_Inventory[b >> 1] = src->second;
-            m_Equipment.erase(src);
+            if (c != NOT_COVERED) m_Own.LiftIntoBuffer(c);
+            m_Own.inventory[b >> 1] = src->second;
+            m_Own.equipment.erase(src);
         }
         answer(Answer(TSMSG_PERMIT_ITEM_CHANGE, {}));
         return true;
     }
     case TSMSG_REQUEST_ITEM_EXCHANGE: {
-        auto worn = m_Equipment.find(a >> 1);
-        auto item = m_Inventory.find(b >> 1);
-        if (worn == m_Equipment.end() || item == m_Inventory.end()) return Bad("exchange " + what), true;
+        auto worn = m_Own.equipment.find(a >> 1);
+        auto item = m_Own.inventory.find(b >> 1);
+        if (worn == m_Own.equipment.end() || item == m_Own.inventory.end()) return Bad("exchange " + what), true;
         std::swap(worn->second, item->second);
         m_log("INVENTORY exchange " + what);
         return true;
     }
     case TSMSG_REQUEST_ITEM_TO_FIELD: {
-        auto src = m_Inventory.find(b);
-        if (src == m_Inventory.end()) return Bad("drop " + what), true;
+        auto src = m_Own.inventory.find(b);
+        if (src == m_Own.inventory.end()) return Bad("drop " + what), true;
         const Slot slot = src->second;
-        m_Inventory.erase(src);
+        m_Own.inventory.erase(src);
         answer(Answer(TSMSG_PERMIT_ITEM_TO_FIELD, {}));
         Drop(slot, send);
         return true;
     }
     case TSMSG_REQUEST_BUFFER_MOVE: {
-        if (!m_Buffer || a >= BUFFER || m_Inventory.count(a)) return Bad("buffer move " + what), true;
-        m_Inventory[a] = *m_Buffer;
-        m_Buffer.reset();
+        if (!m_Own.buffer || a >= BUFFER || m_Own.inventory.count(a)) return Bad("buffer move " + what), true;
+        m_Own.inventory[a] = *m_Own.buffer;
+        m_Own.buffer.reset();
         answer(Answer(TSMSG_PERMIT_BUFFER_MOVE, {uint8_t(a)}));
         return true;
     }
     case TSMSG_REQUEST_MONEY_TO_FIELD: {
         const uint32_t dwAmount = LE(payload, 8, 4);
-        if (dwAmount > m_dwGold) return Bad("gold drop of " + std::to_string(dwAmount)), true;
-        m_dwGold -= dwAmount;
+        if (dwAmount > m_Own.dwGold) return Bad("gold drop of " + std::to_string(dwAmount)), true;
+        m_Own.dwGold -= dwAmount;
         Drop({Code(3, 0), uint8_t(std::min<uint32_t>(dwAmount, 255)), 0}, send);
         return true;
     }

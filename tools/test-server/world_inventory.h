@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,8 @@ public:
     using SendFn = std::function<void(const std::vector<uint8_t>&)>;
     using Slot = CTestNpcWorld::Slot;
 
-    CTestInventoryWorld(std::function<void(const std::string&)> log, std::map<int, Slot>& inventory, uint32_t& dwGold)
-        : m_log(std::move(log)), m_Inventory(inventory), m_dwGold(dwGold)
+    CTestInventoryWorld(std::function<void(const std::string&)> log, CTestOwnItems& own)
+        : m_log(std::move(log)), m_Own(own)
     {
     }
 
@@ -35,8 +34,6 @@ public:
 
     static bool s_bMessy;
 
-    std::map<int, Slot> m_Equipment;
-    std::optional<Slot> m_Buffer;
     struct Ground {
         uint16_t wId;
         Slot slot;
@@ -54,8 +51,7 @@ private:
     void Sort(const std::vector<uint8_t>& payload);
 
     std::function<void(const std::string&)> m_log;
-    std::map<int, Slot>& m_Inventory;
-    uint32_t& m_dwGold;
+    CTestOwnItems& m_Own;
     int m_nOwnX = 0, m_nOwnY = 0;
     uint16_t m_wNextGround = 7000;
     Next m_eNext = Next::Permit;

@@ -1,26 +1,18 @@
 #include "tools/test-server/world_npc.h"
 
 #include "net/msgcatalogue.h"
+#include "tools/test-server/worldbytes.h"
 #include "tools/writers/itemlist_writer.h"
 #include "tools/writers/npc_sample.h"
 
 #include <algorithm>
-#include <cstring>
 
 std::map<std::string, CTestNpcWorld::Bank> CTestNpcWorld::s_Banks;
 
 namespace {
 
-uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < n && at + size_t(i) < b.size(); ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
-    return v;
-}
-void Put(std::vector<uint8_t>& b, uint32_t v, int n)
-{
-    for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
+using worldbytes::LE;
+using worldbytes::Put;
 
 constexpr uint16_t Code(int category, int index) { return uint16_t((index << 6) | category); }
 constexpr uint32_t LIFE = 1;
@@ -70,8 +62,7 @@ void CTestNpcWorld::AddNpcs(std::vector<worldmsg::Bytes>& subs)
 bool CTestNpcWorld::Whisper(const std::vector<uint8_t>& payload)
 {
     if (payload.size() < 30) return false;
-    const std::string text(reinterpret_cast<const char*>(payload.data()) + 29,
-                           strnlen(reinterpret_cast<const char*>(payload.data()) + 29, payload.size() - 29));
+    const std::string text = worldbytes::NameAt(payload, 29, payload.size());
     if (text == "itemerror") m_bItemError = true;
     else if (text == "upgrade same") m_eNext = Outcome::Same;
     else if (text == "upgrade down") m_eNext = Outcome::Down;
@@ -178,18 +169,24 @@ bool CTestNpcWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload
         const int nSource = int(LE(payload, 8, 1)), nDest = int(LE(payload, 9, 1)), nCovered = int(LE(payload, 10, 1));
         std::map<int, Slot>& from = nCode == TSMSG_REQUEST_MOVE_FROM_INVEN_TO_BANK ? m_Inventory : bank.items;
         std::map<int, Slot>& to = nCode == TSMSG_REQUEST_MOVE_FROM_BANK_TO_INVEN ? m_Inventory : bank.items;
+        // The inventory's buffer item (in the hand after a swap) may go into the bank as well.
+        const bool bFromBuffer = &from == &m_Own.inventory && nSource == CTestOwnItems::BUFFER && m_Own.buffer;
         auto it = from.find(nSource);
-        if (it == from.end()) {
+        if (!bFromBuffer && it == from.end()) {
             m_log("NPC BAD move from " + std::to_string(nSource));
             return true;
         }
-        const Slot moved = it->second;
-        from.erase(it);
-        if (nCovered != 255 && to.count(nCovered)) {
-            bank.items[BANK_HAND] = to[nCovered];  // the displaced item waits in the hand
+        const Slot moved = bFromBuffer ? *m_Own.buffer : it->second;
+        if (bFromBuffer) m_Own.buffer.reset();
+        else from.erase(it);
+        // A covered item goes into the hand: a bank item waits in the bank's hand, an inventory item
+        // becomes the inventory's buffer item, as the client holds them.
+        if (nCovered != 255 && &to == &m_Own.inventory) {
+            m_Own.LiftIntoBuffer(nCovered);
+        } else if (nCovered != 255 && to.count(nCovered)) {
+            bank.items[BANK_HAND] = to[nCovered];
             to.erase(nCovered);
         }
-        if (nCode != TSMSG_REQUEST_MOVE_FROM_BANK_TO_INVEN || nSource == BANK_HAND) bank.items.erase(BANK_HAND);
         to[nDest] = moved;
         const int16_t nAnswer = nCode == TSMSG_REQUEST_MOVE_FROM_INVEN_TO_BANK   ? TSMSG_PERMIT_MOVE_FROM_INVEN_TO_BANK
                                 : nCode == TSMSG_REQUEST_MOVE_FROM_BANK_TO_BANK ? TSMSG_PERMIT_MOVE_FROM_BANK_TO_BANK

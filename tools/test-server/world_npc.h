@@ -5,6 +5,7 @@
 // experience raise, the stat correction, and a whispered "itemerror" that answers the next item
 // request with the item error.
 
+#include "tools/test-server/world_items.h"
 #include "tools/writers/worldmsg_writer.h"
 
 #include <cstdint>
@@ -17,7 +18,10 @@ class CTestNpcWorld {
 public:
     using SendFn = std::function<void(const std::vector<uint8_t>&)>;
 
-    explicit CTestNpcWorld(std::function<void(const std::string&)> log) : m_log(std::move(log)) {}
+    CTestNpcWorld(std::function<void(const std::string&)> log, CTestOwnItems& own)
+        : m_Inventory(own.inventory), m_dwGold(own.dwGold), m_log(std::move(log)), m_Own(own)
+    {
+    }
 
     // The character's sample items, experience and gold go into its data (and this model).
     void AddOwnItems(const std::string& account, worldmsg::CharacterData& d);
@@ -27,17 +31,14 @@ public:
     bool OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send);
     void Tick(uint64_t qwNowMs, const SendFn& send);
 
-    struct Slot {
-        uint16_t wCode;
-        uint8_t byCount;
-        uint32_t dwFlags;
-    };
+    using Slot = TestItemSlot;
     struct Bank {
         uint32_t dwGold = 0;
         std::map<int, Slot> items;
     };
-    std::map<int, Slot> m_Inventory;
-    uint32_t m_dwGold = 0;
+    // The shared model's inventory and gold, as the other worlds reach them.
+    std::map<int, Slot>& m_Inventory;
+    uint32_t& m_dwGold;
     uint32_t m_dwExp = 0;
 
 private:
@@ -53,6 +54,7 @@ private:
     Bank& OwnBank() { return s_Banks[m_Account]; }
 
     std::function<void(const std::string&)> m_log;
+    CTestOwnItems& m_Own;
     std::string m_Account;
     Outcome m_eNext = Outcome::Success;
     bool m_bItemError = false;
