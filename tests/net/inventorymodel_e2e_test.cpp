@@ -1,33 +1,16 @@
-// The test server's own inventory is one model for every world that changes it: what the shop sold,
-// the inventory's moves, merges, equipment changes and drops find where the last request left it.
+// The test server's own items are one model for every world that changes them: what the shop sold,
+// the bank gave back onto an inventory item and the inventory swapped are found where the last
+// request left them, the buffer item included.
 
-#include "net/characterdata.h"
 #include "net/itemmessages.h"
 #include "net/shopmessages.h"
 #include "tests/net/testroad.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-class COwnWorld : public IOwnCharacterWorld {
-public:
-    std::unique_ptr<OwnCharacterValues> m_pValues;
-    OwnCharacterValues* Values() override { return m_pValues.get(); }
-    uint32_t OwnPlayerId() override { return 5001; }
-    bool CreateOwnPlayer(uint32_t, int, int, int, const char*) override
-    {
-        m_pValues = std::make_unique<OwnCharacterValues>();
-        return true;
-    }
-};
-
-}  // namespace
-
 TEST(InventoryModelEndToEnd, ItemsBoughtBankedAndSwappedStayWhereTheLastRequestLeftThem)
 {
-    COwnWorld world;
-    SetOwnCharacterWorld(&world);
+    COwnValuesWorld world;
     {
         Road road({"--account", "demo:secret1"});
         ASSERT_TRUE(road.RunToJoin());
@@ -59,5 +42,4 @@ TEST(InventoryModelEndToEnd, ItemsBoughtBankedAndSwappedStayWhereTheLastRequestL
         ASSERT_TRUE(road.RunUntil([&] { return road.Logged("NPC bank closed"); }));
         for (const std::string& l : road.server.Lines()) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
     }
-    SetOwnCharacterWorld(nullptr);
 }

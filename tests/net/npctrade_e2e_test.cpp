@@ -33,24 +33,11 @@ bool Whisper(const char* pszText)
     return g_pNetClient->PostPacket(msg.Data(), msg.Size()) == 1;
 }
 
-class RecordingOwnWorld : public IOwnCharacterWorld {
-public:
-    std::unique_ptr<OwnCharacterValues> m_pValues;
-    OwnCharacterValues* Values() override { return m_pValues.get(); }
-    uint32_t OwnPlayerId() override { return 5001; }
-    bool CreateOwnPlayer(uint32_t, int, int, int, const char*) override
-    {
-        m_pValues = std::make_unique<OwnCharacterValues>();
-        return true;
-    }
-};
-
 }  // namespace
 
 TEST(NpcTradeEndToEnd, EveryTradeRequestIsAnswered)
 {
-    RecordingOwnWorld world;
-    SetOwnCharacterWorld(&world);
+    COwnValuesWorld world;
     {
         Road road({"--account", "demo:secret1"});
         ASSERT_TRUE(road.RunToJoin());
@@ -105,5 +92,4 @@ TEST(NpcTradeEndToEnd, EveryTradeRequestIsAnswered)
         ASSERT_TRUE(waitFor(TSMSG_ITEM_ERROR, 1));
         for (const std::string& l : road.server.Lines()) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
     }
-    SetOwnCharacterWorld(nullptr);
 }

@@ -3,6 +3,7 @@
 // surroundings, the server, a game client that keeps every payload it received, and the frame's
 // pumps.
 
+#include "net/characterdata.h"
 #include "net/gameclient.h"
 #include "net/loginroad.h"
 #include "net/msgcatalogue.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,22 @@ public:
         DT_CGameClient::OnReceivePacket(p, n, s1, s2);
     }
     std::vector<Bytes> m_received;
+};
+
+// The own character's values alone, installed for its lifetime: for runs that watch only what the
+// server says about them (declare it before the Road, so the road closes first).
+class COwnValuesWorld : public IOwnCharacterWorld {
+public:
+    COwnValuesWorld() { SetOwnCharacterWorld(this); }
+    ~COwnValuesWorld() override { SetOwnCharacterWorld(nullptr); }
+    std::unique_ptr<OwnCharacterValues> m_pValues;
+    OwnCharacterValues* Values() override { return m_pValues.get(); }
+    uint32_t OwnPlayerId() override { return 5001; }
+    bool CreateOwnPlayer(uint32_t, int, int, int, const char*) override
+    {
+        m_pValues = std::make_unique<OwnCharacterValues>();
+        return true;
+    }
 };
 
 inline std::string Hex(const Bytes& b)
