@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -78,6 +79,55 @@ template <size_t N> void ReadField(CPayloadReader& r, size_t nOffset, size_t nWi
 void ReportEvent(const JournalEvent& event, int nType)
 {
     if (CUIJournal* pJournal = Journal()) pJournal->AddEvent(event, nType);
+}
+
+// Where a user-mob event message keeps its fields; -1: the message does not carry it. The area
+// byte follows the world byte.
+struct UserMobEventLayout {
+    const char* pszName;
+    int nType;  // the journal's event type
+    int nSize;
+    int nNameAt;
+    int nZoneAt, nZoneWidth;
+    int nIdAt, nBountyAt, nKillCountAt;
+    int nKindAt, nWorldAt;
+    int nFreedAt;
+};
+constexpr UserMobEventLayout kCreatedEvent = {
+    "TSMSG_USER_MOB_CREATED", JOURNAL_CREATED, 20, -1, 8, USERMOB_ZONE_FIELD, -1, 12, -1, 16, 18, -1};
+constexpr UserMobEventLayout kBountyRaisedEvent = {
+    "TSMSG_USER_MOB_BOUNTY_RAISED", JOURNAL_BOUNTY_RAISED, 26, -1, 8, USERMOB_ZONE_FIELD, 12, 16, 20, 22, 24, -1};
+constexpr UserMobEventLayout kKilledEvent = {
+    "TSMSG_USER_MOB_KILLED", JOURNAL_KILLED, 40, 8, 28, USERMOB_LONG_ZONE_FIELD, -1, -1, -1, 36, 38, -1};
+constexpr UserMobEventLayout kReleasedEvent = {
+    "TSMSG_USER_MOB_RELEASED", JOURNAL_RELEASED, 21, -1, 8, USERMOB_ZONE_FIELD, 14, -1, -1, 12, 18, 20};
+constexpr UserMobEventLayout kKillCountEvent = {
+    "TSMSG_USER_MOB_KILL_COUNT", JOURNAL_KILL_COUNT, 42, 8, 28, USERMOB_ZONE_FIELD, 32, -1, 36, 38, 40, -1};
+
+struct UserMobEventRead {
+    JournalEvent event;
+    uint32_t dwId = 0;
+};
+
+// Reads a user-mob event by its layout and hands it to the journal; nothing (logged) for a short
+// frame.
+std::optional<UserMobEventRead> ReadUserMobEvent(const BYTE* pData, int nSize, const UserMobEventLayout& layout)
+{
+    CPayloadReader r(pData, nSize);
+    if (!CompleteFrame(r, layout.nSize, layout.pszName)) return std::nullopt;
+    UserMobEventRead read;
+    JournalEvent& e = read.event;
+    if (layout.nNameAt >= 0) ReadField(r, size_t(layout.nNameAt), USERMOB_NAME_FIELD, e.szName);
+    ReadField(r, size_t(layout.nZoneAt), size_t(layout.nZoneWidth), e.szZone);
+    if (layout.nIdAt >= 0) read.dwId = r.U32At(size_t(layout.nIdAt));
+    if (layout.nBountyAt >= 0) e.dwBounty = r.U32At(size_t(layout.nBountyAt));
+    if (layout.nKillCountAt >= 0) e.nKillCount = r.I16At(size_t(layout.nKillCountAt));
+    e.wKind = r.U16At(size_t(layout.nKindAt));
+    e.byWorld = r.U8At(size_t(layout.nWorldAt));
+    e.byArea = r.U8At(size_t(layout.nWorldAt) + 1);
+    if (layout.nFreedAt >= 0) e.bFreedByKills = r.U8At(size_t(layout.nFreedAt)) ? 1 : 0;
+    ReportEvent(e, layout.nType);
+    return read;
 }
 
 }  // namespace
@@ -257,76 +307,32 @@ void Receive_TS_Provocation(const BYTE* pData, int nSize)
 
 void Receive_TS_UserMobCreated(const BYTE* pData, int nSize)
 {
-    CPayloadReader r(pData, nSize);
-    if (!CompleteFrame(r, 20, "TSMSG_USER_MOB_CREATED")) return;
-    JournalEvent e;
-    ReadField(r, 8, USERMOB_ZONE_FIELD, e.szZone);
-    e.dwBounty = r.U32At(12);
-    e.wKind = r.U16At(16);
-    e.byWorld = r.U8At(18);
-    e.byArea = r.U8At(19);
-    ReportEvent(e, 0);
+    ReadUserMobEvent(pData, nSize, kCreatedEvent);
 }
 
 void Receive_TS_UserMobBountyRaised(const BYTE* pData, int nSize)
 {
-    CPayloadReader r(pData, nSize);
-    if (!CompleteFrame(r, 26, "TSMSG_USER_MOB_BOUNTY_RAISED")) return;
-    JournalEvent e;
-    ReadField(r, 8, USERMOB_ZONE_FIELD, e.szZone);
-    const uint32_t dwId = r.U32At(12);
-    e.dwBounty = r.U32At(16);
-    e.nKillCount = r.I16At(20);
-    e.wKind = r.U16At(22);
-    e.byWorld = r.U8At(24);
-    e.byArea = r.U8At(25);
-    ReportEvent(e, 1);
-    SetFormKillCount(dwId, e.nKillCount);
+    if (const auto read = ReadUserMobEvent(pData, nSize, kBountyRaisedEvent))
+        SetFormKillCount(read->dwId, read->event.nKillCount);
 }
 
 void Receive_TS_UserMobKilled(const BYTE* pData, int nSize)
 {
-    CPayloadReader r(pData, nSize);
-    if (!CompleteFrame(r, 40, "TSMSG_USER_MOB_KILLED")) return;
-    JournalEvent e;
-    ReadField(r, 8, USERMOB_NAME_FIELD, e.szName);
-    ReadField(r, 28, USERMOB_LONG_ZONE_FIELD, e.szZone);
-    e.wKind = r.U16At(36);
-    e.byWorld = r.U8At(38);
-    e.byArea = r.U8At(39);
-    ReportEvent(e, 2);
+    ReadUserMobEvent(pData, nSize, kKilledEvent);
 }
 
 void Receive_TS_UserMobReleased(const BYTE* pData, int nSize)
 {
-    CPayloadReader r(pData, nSize);
-    if (!CompleteFrame(r, 21, "TSMSG_USER_MOB_RELEASED")) return;
-    JournalEvent e;
-    ReadField(r, 8, USERMOB_ZONE_FIELD, e.szZone);
-    e.wKind = r.U16At(12);
-    const uint32_t dwId = r.U32At(14);
-    e.byWorld = r.U8At(18);
-    e.byArea = r.U8At(19);
-    e.bFreedByKills = r.U8At(20) ? 1 : 0;
-    ReportEvent(e, 3);
-    if (CUIJournal* pJournal = Journal()) pJournal->RemoveEntry(dwId);
-    if (e.bFreedByKills) SetFormKillCount(dwId, USERMOB_FREED_KILL_COUNT);
+    const auto read = ReadUserMobEvent(pData, nSize, kReleasedEvent);
+    if (!read) return;
+    if (CUIJournal* pJournal = Journal()) pJournal->RemoveEntry(read->dwId);
+    if (read->event.bFreedByKills) SetFormKillCount(read->dwId, USERMOB_FREED_KILL_COUNT);
 }
 
 void Receive_TS_UserMobKillCount(const BYTE* pData, int nSize)
 {
-    CPayloadReader r(pData, nSize);
-    if (!CompleteFrame(r, 42, "TSMSG_USER_MOB_KILL_COUNT")) return;
-    JournalEvent e;
-    ReadField(r, 8, USERMOB_NAME_FIELD, e.szName);
-    ReadField(r, 28, USERMOB_ZONE_FIELD, e.szZone);
-    const uint32_t dwId = r.U32At(32);
-    e.nKillCount = r.I16At(36);
-    e.wKind = r.U16At(38);
-    e.byWorld = r.U8At(40);
-    e.byArea = r.U8At(41);
-    ReportEvent(e, 4);
-    SetFormKillCount(dwId, e.nKillCount);
+    if (const auto read = ReadUserMobEvent(pData, nSize, kKillCountEvent))
+        SetFormKillCount(read->dwId, read->event.nKillCount);
 }
 
 void Receive_TS_UserMobJournalEntry(const BYTE* pData, int nSize)
