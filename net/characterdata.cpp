@@ -44,6 +44,19 @@ OwnCharacterValues* ValuesFor(CPayloadReader& r, size_t nSize, const char* pszNa
     return pValues;
 }
 
+// The combat block of the stats and the recovery messages: maximum hit points, the first damage
+// range, defence, hit and dodge ratings and three resistances, from nAt on.
+void ReadCombatBlock(CPayloadReader& r, size_t nAt, OwnCharacterValues& v)
+{
+    v.sHpMax = r.I16At(nAt);
+    v.aDamage[0].wMin = uint16_t(r.I16At(nAt + 2));
+    v.aDamage[0].wMax = uint16_t(r.I16At(nAt + 4));
+    v.wDefence = uint16_t(r.I16At(nAt + 6));
+    v.wHitRating = uint16_t(r.I16At(nAt + 8));
+    v.wDodge = uint16_t(r.I16At(nAt + 10));
+    for (size_t i = 0; i < 3; ++i) v.abyResist[i + 1] = r.U8At(nAt + 12 + 2 * i);
+}
+
 void ReadDamageRanges(CPayloadReader& r, size_t nAt, OwnCharacterValues& v)
 {
     for (int i = 0; i < 4; ++i) {
@@ -343,13 +356,7 @@ void Receive_TS_CombatStats(const BYTE* pPayload, int nLength)
     CPayloadReader r(pPayload, nLength);
     OwnCharacterValues* v = ValuesFor(r, 25, "TSMSG_COMBAT_STATS");
     if (!v) return;
-    v->sHpMax = r.I16At(8);
-    v->aDamage[0].wMin = uint16_t(r.I16At(10));
-    v->aDamage[0].wMax = uint16_t(r.I16At(12));
-    v->wDefence = uint16_t(r.I16At(14));
-    v->wHitRating = uint16_t(r.I16At(16));
-    v->wDodge = uint16_t(r.I16At(18));
-    for (int i = 0; i < 3; ++i) v->abyResist[i + 1] = r.U8At(size_t(20 + 2 * i));
+    ReadCombatBlock(r, 8, *v);
     v->wMp = 0;
     v->sHp = v->sHpMax;
 }
@@ -367,13 +374,7 @@ void Receive_TS_UserSelfRecoveryInfectionMsg(const BYTE* pPayload, int nLength)
     if (!v) return;
     v->dwGold = r.U32At(8);
     v->dwExp = r.U32At(12);
-    v->sHpMax = r.I16At(16);
-    v->aDamage[0].wMin = uint16_t(r.I16At(18));
-    v->aDamage[0].wMax = uint16_t(r.I16At(20));
-    v->wDefence = uint16_t(r.I16At(22));
-    v->wHitRating = uint16_t(r.I16At(24));
-    v->wDodge = uint16_t(r.I16At(26));
-    for (int i = 0; i < 3; ++i) v->abyResist[i + 1] = r.U8At(size_t(28 + 2 * i));
+    ReadCombatBlock(r, 16, *v);
     World().SetTension(0);
     v->sHp = v->sHpMax;
     World().RecoveredFromInfection(r.U8At(34));
