@@ -88,19 +88,13 @@ constexpr WORD kClassItems[3][4] = {
 // The animation of the preview's model each preview motion plays.
 constexpr int kMotionAnimations[6] = {ANIM_IDLE, ANIM_IDLE2, ANIM_IDLE2, ANIM_IDLE2, ANIM_IDLE2, ANIM_IDLE};
 
-struct SURFACEFILE {
-    IDirectDrawSurface7* CCharSelectScene::*pMember;
-    const char* pszFile;
-};
-constexpr SURFACEFILE kSurfaces[] = {
+constexpr PREGAMEPICTURE<CCharSelectScene> kPictures[] = {
     {&CCharSelectScene::m_pSelectPlane, ".\\Interface\\SelectPlane.dat"},
     {&CCharSelectScene::m_pCharacterPlane, ".\\Interface\\CharacterPlane.dat"},
     {&CCharSelectScene::m_pKindImage, ".\\Interface\\Kind_Human.dat"},
     {&CCharSelectScene::m_pTopFrame, ".\\Interface\\Frame_up.dat"},
     {&CCharSelectScene::m_pBottomFrame, ".\\Interface\\Frame_down.dat"},
 };
-constexpr const char* kCloudTextures[4] = {".\\Interface\\c1.dat", ".\\Interface\\c2.dat", ".\\Interface\\c3.dat",
-                                           ".\\Interface\\c4.dat"};
 
 const CharacterSlot* SlotOf(int nSlotValue)
 {
@@ -171,10 +165,7 @@ CCharSelectScene::CCharSelectScene() : CScene(SCENE_CHAR_SELECT)
         g_pCamera->SetProjection(pDevice, 31.0f, 10.0f, 30000.0f);
         g_pCamera->SetView(pDevice, CAMERA_EYE, CAMERA_TARGET);
     }
-    if (g_pGraphics)
-        for (const SURFACEFILE& file : kSurfaces)
-            if (!g_pGraphics->LoadImage(file.pszFile, &(this->*file.pMember), nullptr, nullptr, 1, 1))
-                WriteLog(nullptr, 1, "%s cannot be opened.\n", file.pszFile);
+    PreGameLoadPictures(*this, kPictures);
     if (pDevice) {
         const DeviceInfo* pInfo = GetDeviceInfo(-1);
         const DWORD dwCaps = pInfo ? pInfo->ddDesc.dwVertexProcessingCaps : 0;
@@ -213,10 +204,9 @@ CCharSelectScene::CCharSelectScene() : CScene(SCENE_CHAR_SELECT)
     }
     EnableButtons();
 
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
         m_aCloudQuads[k] = PreGameMakeQuad(4700.0f * float(k) - 3418, 4700.0f * float(k) + 1282, 2538, -2162, 14000);
-        if (g_pGraphics) g_pGraphics->LoadKeyedTexture(kCloudTextures[k], &m_aCloudQuads[k].pTexture);
-    }
+    PreGameLoadCloudTextures(m_aCloudQuads);
     m_pMapObjectEffect = new CMapObjectEffect;
     m_pMapObjectEffect->Init(10000, 30.305f, 325.68f, 10.165f);
     PreGameClearNotice();
@@ -245,13 +235,10 @@ CCharSelectScene::~CCharSelectScene()
         for (int nId = 0; nId < CHARSEL_BUTTON_COUNT; ++nId) g_pControlManager->RemoveButton(nId);
         g_pControlManager->RemoveEdit(CHARSEL_EDIT_NAME);
     }
-    for (const SURFACEFILE& file : kSurfaces) PreGameReleaseSurface(this->*file.pMember);
+    PreGameReleasePictures(*this, kPictures);
     for (LOGINQUAD& q : m_aCloudQuads) PreGameReleaseSurface(q.pTexture);
     RemoveSelectionMarker();
-    if (m_pMapObjectEffect) {
-        m_pMapObjectEffect->Release();
-        delete m_pMapObjectEffect;
-    }
+    PreGameDeleteEffect(m_pMapObjectEffect);
     if (g_pMessageBox) g_pMessageBox->Close();
     g_byCreateMode = 0;
 }
@@ -274,10 +261,7 @@ void CCharSelectScene::ClearSelection()
 
 void CCharSelectScene::RemoveSelectionMarker()
 {
-    if (!m_pMarker) return;
-    m_pMarker->Release();
-    delete m_pMarker;
-    m_pMarker = nullptr;
+    PreGameDeleteEffect(m_pMarker);
 }
 
 void CCharSelectScene::PlaceMarker()
@@ -367,8 +351,7 @@ void CCharSelectScene::DrawPreviews()
 {
     IDirect3DDevice7* pDevice = PreGameDevice();
     if (!pDevice) return;
-    if (g_pItemTable)
-        if (const D3DMATERIAL7* pMaterial = g_pItemTable->GetMaterial(0)) pDevice->SetMaterial(pMaterial);
+    PreGameSetBaseMaterial(pDevice);
     SetLights(pDevice, {{0, FALSE}, {1, TRUE}});
     pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, FALSE);
     pDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
@@ -380,9 +363,7 @@ void CCharSelectScene::DrawPreviews()
     pDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE);
     pDevice->SetRenderState(D3DRENDERSTATE_ZENABLE, TRUE);
     SetLights(pDevice, {{0, TRUE}, {1, FALSE}});
-    if (!g_pRenderList) return;
-    g_pRenderList->ForEach([](CWorldObject* pObject) { pObject->Render(); });
-    g_pRenderList->Reset();
+    PreGameDrawRenderList();
 }
 
 void CCharSelectScene::DrawClouds()
@@ -392,8 +373,7 @@ void CCharSelectScene::DrawClouds()
     }
     IDirect3DDevice7* pDevice = PreGameDevice();
     if (!pDevice) return;
-    if (g_pItemTable)
-        if (const D3DMATERIAL7* pMaterial = g_pItemTable->GetMaterial(0)) pDevice->SetMaterial(pMaterial);
+    PreGameSetBaseMaterial(pDevice);
     SetLights(pDevice, {{0, FALSE}, {2, FALSE}});
     pDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFF);
     if (g_pCamera) pDevice->SetTransform(D3DTRANSFORMSTATE_WORLD, &g_pCamera->m_matSpare);

@@ -63,18 +63,12 @@ constexpr DWORD CLOUD_BLEND_FACTOR = 0xC8000000;
 // Box result ids this scene acts on.
 constexpr BYTE RESULT_FORCE_LOGIN = 9;
 
-struct SURFACEFILE {
-    IDirectDrawSurface7* CLoginScene::*pMember;
-    const char* pszFile;
-};
-constexpr SURFACEFILE kSurfaces[] = {
+constexpr PREGAMEPICTURE<CLoginScene> kPictures[] = {
     {&CLoginScene::m_pAccountPanel, ".\\Interface\\Account.dat"},
     {&CLoginScene::m_pServerBoard, ".\\Interface\\Board.dat"},
     {&CLoginScene::m_pTopFrame, ".\\Interface\\Frame_up.dat"},
     {&CLoginScene::m_pBottomFrame, ".\\Interface\\Frame_down.dat"},
 };
-constexpr const char* kCloudTextures[4] = {".\\Interface\\c1.dat", ".\\Interface\\c2.dat", ".\\Interface\\c3.dat",
-                                           ".\\Interface\\c4.dat"};
 constexpr const char* kLogoTextures[2] = {".\\Interface\\Logo_left.dat", ".\\Interface\\Logo_right.dat"};
 constexpr const char* kLogoCoverTextures[2] = {".\\Interface\\Logo2_left.dat", ".\\Interface\\Logo2_right.dat"};
 
@@ -134,8 +128,7 @@ void SetLightsEnabled(IDirect3DDevice7* pDevice, BOOL bOn)
 // Material 0, full ambient and the scene's lights off, for the unlit quads.
 void BeginUnlitQuads(IDirect3DDevice7* pDevice)
 {
-    if (g_pItemTable)
-        if (const D3DMATERIAL7* pMaterial = g_pItemTable->GetMaterial(0)) pDevice->SetMaterial(pMaterial);
+    PreGameSetBaseMaterial(pDevice);
     pDevice->SetRenderState(D3DRENDERSTATE_AMBIENT, 0xFFFFFF);
     SetLightsEnabled(pDevice, FALSE);
     // The quads are in world space, whatever the backdrop left as the world transform.
@@ -199,7 +192,7 @@ CLoginScene::CLoginScene()
         m_aLogoCoverQuads[k] = MakeQuad(7000.0f * float(k) - 7500, 7000.0f * float(k) - 500, 7500, 500, 13499);
     }
     if (g_pGraphics) {
-        for (int k = 0; k < 4; ++k) g_pGraphics->LoadKeyedTexture(kCloudTextures[k], &m_aCloudQuads[k].pTexture);
+        PreGameLoadCloudTextures(m_aCloudQuads);
         for (int k = 0; k < 2; ++k) {
             g_pGraphics->LoadKeyedTexture(kLogoTextures[k], &m_aLogoQuads[k].pTexture);
             g_pGraphics->LoadKeyedTexture(kLogoCoverTextures[k], &m_aLogoCoverQuads[k].pTexture);
@@ -218,14 +211,8 @@ CLoginScene::~CLoginScene()
     if (IDirect3DDevice7* pDevice = Device()) {
         for (DWORD i : {0u, 1u, 3u}) pDevice->LightEnable(i, FALSE);
     }
-    if (m_pMapObjectEffect) {
-        m_pMapObjectEffect->Release();
-        delete m_pMapObjectEffect;
-    }
-    if (m_pPointEffect) {
-        m_pPointEffect->Release();
-        delete m_pPointEffect;
-    }
+    PreGameDeleteEffect(m_pMapObjectEffect);
+    PreGameDeleteEffect(m_pPointEffect);
     delete m_pSceneModel;
     if (g_pControlManager) {
         g_pControlManager->RemoveEdit(LOGIN_EDIT_ACCOUNT);
@@ -274,16 +261,12 @@ void CLoginScene::SetUpLights()
 
 void CLoginScene::LoadPictures()
 {
-    if (!g_pGraphics) return;
-    for (const SURFACEFILE& file : kSurfaces) {
-        if (!g_pGraphics->LoadImage(file.pszFile, &(this->*file.pMember), nullptr, nullptr, 1, 1))
-            WriteLog(nullptr, 1, "%s cannot be opened.\n", file.pszFile);
-    }
+    PreGameLoadPictures(*this, kPictures);
 }
 
 void CLoginScene::ReleasePictures()
 {
-    for (const SURFACEFILE& file : kSurfaces) ReleaseSurface(this->*file.pMember);
+    PreGameReleasePictures(*this, kPictures);
     for (LOGINQUAD& q : m_aCloudQuads) ReleaseSurface(q.pTexture);
     for (LOGINQUAD& q : m_aLogoQuads) ReleaseSurface(q.pTexture);
     for (LOGINQUAD& q : m_aLogoCoverQuads) ReleaseSurface(q.pTexture);
@@ -377,9 +360,7 @@ void CLoginScene::Render()
 
 void CLoginScene::DrawRenderList()
 {
-    if (!g_pRenderList) return;
-    g_pRenderList->ForEach([](CWorldObject* pObject) { pObject->Render(); });
-    g_pRenderList->Reset();
+    PreGameDrawRenderList();
 }
 
 void CLoginScene::DrawQuads(LOGINQUAD* pQuads, int nCount, int nFirst, int nEnd)

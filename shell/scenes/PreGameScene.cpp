@@ -8,10 +8,14 @@
 #include "shell/config/config.h"
 #include "shell/config/messagetable.h"
 #include "shell/core/frameglobals.h"
+#include "shell/core/log.h"
 #include "shell/gfx/Graphics.h"
+#include "shell/gfx/RenderList.h"
 #include "shell/hud/ControlManager.h"
 #include "shell/hud/MessageBox.h"
 #include "shell/scenes/LoginScene.h"
+#include "world/items/ItemTable.h"
+#include "world/objects/WorldObject.h"
 
 #include <cstring>
 #include <string>
@@ -136,4 +140,31 @@ void PreGameFlicker(int nLight, float* pfValue, float* pfChange)
     light.dcvDiffuse.g = *pfValue;
     light.dcvDiffuse.b = 0.7f * *pfValue;
     if (pDevice) pDevice->SetLight(DWORD(nLight), &light);
+}
+
+void PreGameLoadPicture(const char* pszFile, IDirectDrawSurface7** ppSurface)
+{
+    if (g_pGraphics && !g_pGraphics->LoadImage(pszFile, ppSurface, nullptr, nullptr, 1, 1))
+        WriteLog(nullptr, 1, "%s cannot be opened.\n", pszFile);
+}
+
+void PreGameLoadCloudTextures(LOGINQUAD* pQuads)
+{
+    static constexpr const char* kCloudTextures[4] = {".\\Interface\\c1.dat", ".\\Interface\\c2.dat",
+                                                       ".\\Interface\\c3.dat", ".\\Interface\\c4.dat"};
+    if (!g_pGraphics) return;
+    for (int k = 0; k < 4; ++k) g_pGraphics->LoadKeyedTexture(kCloudTextures[k], &pQuads[k].pTexture);
+}
+
+void PreGameSetBaseMaterial(IDirect3DDevice7* pDevice)
+{
+    if (g_pItemTable)
+        if (const D3DMATERIAL7* pMaterial = g_pItemTable->GetMaterial(0)) pDevice->SetMaterial(pMaterial);
+}
+
+void PreGameDrawRenderList()
+{
+    if (!g_pRenderList) return;
+    g_pRenderList->ForEach([](CWorldObject* pObject) { pObject->Render(); });
+    g_pRenderList->Reset();
 }

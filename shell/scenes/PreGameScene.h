@@ -7,6 +7,8 @@
 #include "platform/ddraw.h"
 #include "platform/wintypes.h"
 
+#include <cstddef>
+
 struct LOGINQUAD;
 
 bool PreGameBoxOpen();
@@ -44,3 +46,34 @@ void PreGameScrollClouds(const PREGAMECLOUDS& clouds, float fStep);
 bool PreGameStepDue(DWORD* pdwLast, DWORD dwStepMs);
 // The flicker of a scene's torch light: one step of the value between 0.6 and 0.9 onto light nLight.
 void PreGameFlicker(int nLight, float* pfValue, float* pfChange);
+
+// One picture of a scene: the member it loads into and its file.
+template <class TScene> struct PREGAMEPICTURE {
+    IDirectDrawSurface7* TScene::*pMember;
+    const char* pszFile;
+};
+// Loads a picture; a file that cannot be opened is logged.
+void PreGameLoadPicture(const char* pszFile, IDirectDrawSurface7** ppSurface);
+template <class TScene, size_t N> void PreGameLoadPictures(TScene& scene, const PREGAMEPICTURE<TScene> (&pictures)[N])
+{
+    for (const PREGAMEPICTURE<TScene>& picture : pictures) PreGameLoadPicture(picture.pszFile, &(scene.*picture.pMember));
+}
+template <class TScene, size_t N>
+void PreGameReleasePictures(TScene& scene, const PREGAMEPICTURE<TScene> (&pictures)[N])
+{
+    for (const PREGAMEPICTURE<TScene>& picture : pictures) PreGameReleaseSurface(scene.*picture.pMember);
+}
+// The four cloud pictures, one onto each of the four quads.
+void PreGameLoadCloudTextures(LOGINQUAD* pQuads);
+// Material 0 of the item table, which the backdrops and quads are drawn with.
+void PreGameSetBaseMaterial(IDirect3DDevice7* pDevice);
+// Draws what the render list holds this frame and empties it.
+void PreGameDrawRenderList();
+// An effect the scene owns: released, deleted and forgotten.
+template <class TEffect> void PreGameDeleteEffect(TEffect*& pEffect)
+{
+    if (!pEffect) return;
+    pEffect->Release();
+    delete pEffect;
+    pEffect = nullptr;
+}
