@@ -58,11 +58,6 @@ int EntryLength(const std::vector<uint16_t>& list, size_t i)
 }
 
 // The effect each list code starts in the special attack (motion 5); code 0 acts in every attack.
-struct ListAttackEffect {
-    uint16_t wListCode;
-    uint16_t wEffect;
-    bool bNoTarget;
-};
 constexpr ListAttackEffect kListAttackEffects[] = {
     {2, 10002, false},  {3, 10003, false},  {4, 10005, true},   {5, 10006, false},
     {7, 10010, false},  {8, 10011, false},  {9, 10012, false},  {10, 10016, false},
@@ -120,6 +115,23 @@ void OnPlayerStruck(CGameObject& target, uint16_t wDamage)
 }
 
 }  // namespace
+
+void StartListAttackEffects(const std::vector<uint16_t>& list, int nKind, int nMotion, uint32_t dwTarget,
+                            std::span<const ListAttackEffect> table, const MonsterEffectStarter& fnStart)
+{
+    for (const MonsterListEntry& e : SplitMonsterList(list)) {
+        const uint16_t wIndex = uint16_t(e.nIndex), wNext = uint16_t(e.nIndex + 1);
+        if (e.wCode == 0) {
+            const bool bLong = e.nLength == 4;
+            const int nP5 = bLong && nKind == KIND_TWIN && nMotion == MONSTER_MOTION_SPECIAL;
+            fnStart(MEFFECT_ATTACK, dwTarget, uint16_t(nMotion), wIndex, wNext, bLong, nP5);
+            continue;
+        }
+        if (nMotion != MONSTER_MOTION_SPECIAL) continue;
+        for (const ListAttackEffect& a : table)
+            if (a.wListCode == e.wCode) fnStart(a.wEffect, a.bNoTarget ? 0 : dwTarget, 5, wIndex, wNext, 0, 0);
+    }
+}
 
 std::vector<MonsterListEntry> SplitMonsterList(const std::vector<uint16_t>& list)
 {
@@ -437,18 +449,11 @@ void CMonster::SetAction(int nMotion)
             if (m_bKind == KIND_SHOCK && nMotion == MONSTER_MOTION_SPECIAL) AddEffect(10017, m_dwTargetId, 0, 0, 0);
             if (m_bKind == KIND_CHARGE && nMotion == MONSTER_MOTION_SPECIAL) AddEffect(10024, m_dwTargetId, 5, 0, 0);
             if (m_pModel)
-                for (const MonsterListEntry& e : SplitMonsterList(m_pModel->m_List)) {
-                    const uint16_t wIndex = uint16_t(e.nIndex), wNext = uint16_t(e.nIndex + 1);
-                    if (e.wCode == 0) {
-                        const bool bLong = e.nLength == 4;
-                        const int nP5 = bLong && m_bKind == KIND_TWIN && nMotion == MONSTER_MOTION_SPECIAL;
-                        AddEffect(MEFFECT_ATTACK, m_dwTargetId, uint16_t(nMotion), wIndex, wNext, bLong, nP5);
-                        continue;
-                    }
-                    if (nMotion != MONSTER_MOTION_SPECIAL) continue;
-                    for (const ListAttackEffect& a : kListAttackEffects)
-                        if (a.wListCode == e.wCode) AddEffect(a.wEffect, a.bNoTarget ? 0 : m_dwTargetId, 5, wIndex, wNext);
-                }
+                StartListAttackEffects(m_pModel->m_List, m_bKind, nMotion, m_dwTargetId, kListAttackEffects,
+                                       [this](uint16_t wCode, uint32_t dwTarget, uint16_t wP1, uint16_t wP2,
+                                              uint16_t wP3, int nP4, int nP5) {
+                                           AddEffect(wCode, dwTarget, wP1, wP2, wP3, nP4, nP5);
+                                       });
         }
     }
     if (nMotion == MONSTER_MOTION_DEATH && m_bAltSet &&
@@ -463,11 +468,7 @@ void CMonster::SetAction(int nMotion)
     m_wAnimationId = uint16_t(nMotion);
 }
 
-void CMonster::OnHit()
-{
-    if ((m_wAnimationId == MONSTER_MOTION_IDLE || m_wAnimationId == MONSTER_MOTION_IDLE2) && !m_bPendingAction)
-        SetAction(MONSTER_MOTION_HIT);
-}
+void CMonster::OnHit() { StartIdleHitMotion(*this); }
 
 void CMonster::OnLevelUp()
 {

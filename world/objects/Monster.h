@@ -14,6 +14,8 @@
 #include "world/objects/SkinCache.h"
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 class MonsterModel;
@@ -55,6 +57,29 @@ struct MonsterListEntry {
 std::vector<MonsterListEntry> SplitMonsterList(const std::vector<uint16_t>& list);
 // Where a blow lands: a random point on the front of the target's box, in its upper part.
 D3DVECTOR GetImpactPoint(const CGameObject& target);
+
+// A list code whose entry starts a monster effect on the special attack, and whether that effect
+// has no target.
+struct ListAttackEffect {
+    uint16_t wListCode;
+    uint16_t wEffect;
+    bool bNoTarget;
+};
+// Starts a monster effect: code, target id, p1, p2, p3, p4, p5.
+using MonsterEffectStarter = std::function<void(uint16_t, uint32_t, uint16_t, uint16_t, uint16_t, int, int)>;
+// The effects of an attack motion that the kind's effect list names: every attack entry (code 0)
+// starts the attack effect of the motion; on the special attack the entries of the table start
+// theirs.
+void StartListAttackEffects(const std::vector<uint16_t>& list, int nKind, int nMotion, uint32_t dwTarget,
+                            std::span<const ListAttackEffect> table, const MonsterEffectStarter& fnStart);
+
+// A monster-like actor struck while standing idle plays its hit motion.
+template <class TActor> void StartIdleHitMotion(TActor& actor)
+{
+    if ((actor.m_wAnimationId == MONSTER_MOTION_IDLE || actor.m_wAnimationId == MONSTER_MOTION_IDLE2) &&
+        !actor.m_bPendingAction)
+        actor.SetAction(MONSTER_MOTION_HIT);
+}
 
 // The end of a monster-like actor's motion (a monster or a player's monster form): the pending
 // action starts (a hit waits while walking), else the walk goes on with its frame kept inside the

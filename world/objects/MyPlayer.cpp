@@ -298,31 +298,8 @@ void CMyPlayer::StepPath(float fStepTime)
         return;
     }
     if (!m_bStepping) {
-        PathStep* pStep = nullptr;
-        if (m_StepList.GetCursor() == 0) {
-            if (!BeginMove()) {
-                m_StepList.Clear();
-                return;
-            }
-            if (g_pPlayerServices) g_pPlayerServices->SendMovePathMsg(m_nTileX, m_nTileY, m_StepList);
-            pStep = m_StepList.Begin();
-        } else if (m_bWaitingStep) {
-            pStep = m_StepList.GetAt(m_StepList.GetCursor() - 1);
-        } else {
-            pStep = m_StepList.Next();
-        }
-        m_bWaitingStep = 0;
-        if (!pStep || m_StepList.GetCursor() > m_StepList.GetCount()) {
-            m_StepList.Clear();
-            EndAction();
-            return;
-        }
-        const bool bLast = m_StepList.GetCursor() == m_StepList.GetCount();
-        if (bLast && g_pTerrain && g_pTerrain->GetCell(pStep->m_sX, pStep->m_sY).m_bOccupancy) {
-            m_StepList.Clear();
-            EndAction();
-            return;
-        }
+        const PathStep* pStep = NextPathStep(*this, &m_bWaitingStep);
+        if (!pStep) return;
         const PathStep step = *pStep;
         if (TryWarp(step.m_sX, step.m_sY, false)) {
             // Still walking: the pick-up is awaited and this step is taken again next frame.

@@ -2,6 +2,7 @@
 
 #include "shell/core/frameglobals.h"
 #include "world/map/Terrain.h"
+#include "world/objects/PlayerServices.h"
 
 #include <cmath>
 
@@ -17,6 +18,34 @@ float AxisSign(float f)
 }
 
 }  // namespace
+
+PathStep* NextPathStep(CGameObject& object, int* pbRepeat)
+{
+    CStepList& steps = object.m_StepList;
+    PathStep* pStep = nullptr;
+    if (steps.GetCursor() == 0) {
+        if (!object.BeginMove()) {
+            steps.Clear();
+            return nullptr;
+        }
+        if (g_pPlayerServices) g_pPlayerServices->SendMovePathMsg(object.m_nTileX, object.m_nTileY, steps);
+        pStep = steps.Begin();
+    } else if (pbRepeat && *pbRepeat) {
+        pStep = steps.GetAt(steps.GetCursor() - 1);
+    } else {
+        pStep = steps.Next();
+    }
+    if (pbRepeat) *pbRepeat = 0;
+    const bool bPastEnd = !pStep || steps.GetCursor() > steps.GetCount();
+    const bool bOntoOccupied = !bPastEnd && steps.GetCursor() == steps.GetCount() && g_pTerrain &&
+                               g_pTerrain->GetCell(pStep->m_sX, pStep->m_sY).m_bOccupancy;
+    if (bPastEnd || bOntoOccupied) {
+        steps.Clear();
+        object.EndAction();
+        return nullptr;
+    }
+    return pStep;
+}
 
 float WalkTerrainHeight(float fX, float fZ)
 {

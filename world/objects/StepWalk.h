@@ -9,6 +9,11 @@ float WalkTerrainHeight(float fX, float fZ);
 // The cell of a world position; false for a position off the grid's near sides (negative x or z
 // above 0 would truncate into cell 0).
 bool WorldToCell(float fX, float fZ, int* pnX, int* pnY);
+// The path step to take next, or null when the walk ends here. The first step of a path begins
+// the move (refused: the path is dropped) and sends the path; a repeated step is the current one
+// again (*pbRepeat is cleared once the step is chosen; null: never repeated); a step past the end
+// or a last step onto an occupied cell ends the action.
+PathStep* NextPathStep(CGameObject& object, int* pbRepeat);
 // The step begins now: its heading, and the object's cell becomes the step's at once.
 void TakePathStep(CGameObject& object, const PathStep& step);
 // One frame of the current step at a time per cell (0 ends the step at once): each axis moves by

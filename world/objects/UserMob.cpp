@@ -37,7 +37,6 @@ constexpr int kScreenCentreX = 512, kScreenCentreY = 384;
 constexpr int kSpecialOdds = 30;  // percent of plain attacks that become motion 5
 constexpr int kActionSkillId = 31;
 constexpr int kKindStill = 64;   // a kind that never walks
-constexpr int kKindTwin = 60;
 constexpr int kKindFormBase = 69;
 constexpr uint8_t kStaminaMax = STAMINA_MAX;
 
@@ -55,11 +54,7 @@ bool IsAttackMotion(int n)
 }
 
 // The effect a list code starts in the form's motion 5 (code 0 acts in every attack).
-struct FormListEffect {
-    uint16_t wListCode, wEffect;
-    bool bNoTarget;
-};
-constexpr FormListEffect kFormListEffects[] = {
+constexpr ListAttackEffect kFormListEffects[] = {
     {2, 10002, false}, {3, 10003, false}, {4, 10005, true}, {5, 10006, false},
     {7, 10010, false}, {8, 10011, false}, {10, 10016, false},
 };
@@ -305,18 +300,9 @@ void CUserMob::StartAttackEffects(int nMotion, CGameObject& target)
     }
     if (!m_pModel) return;
     const uint32_t dwTarget = m_pOwner ? m_pOwner->m_dwTargetId : 0;
-    for (const MonsterListEntry& e : SplitMonsterList(m_pModel->m_List)) {
-        const uint16_t wIndex = uint16_t(e.nIndex), wNext = uint16_t(e.nIndex + 1);
-        if (e.wCode == 0) {
-            const bool bLong = e.nLength == 4;
-            const int nP5 = bLong && m_bKind == kKindTwin && nMotion == MONSTER_MOTION_SPECIAL;
-            AddEffect(MEFFECT_ATTACK, dwTarget, uint16_t(nMotion), wIndex, wNext, bLong, nP5);
-            continue;
-        }
-        if (nMotion != MONSTER_MOTION_SPECIAL) continue;
-        for (const FormListEffect& a : kFormListEffects)
-            if (a.wListCode == e.wCode) AddEffect(a.wEffect, a.bNoTarget ? 0 : dwTarget, 5, wIndex, wNext);
-    }
+    StartListAttackEffects(m_pModel->m_List, m_bKind, nMotion, dwTarget, kFormListEffects,
+                           [this](uint16_t wCode, uint32_t dwTargetId, uint16_t wP1, uint16_t wP2, uint16_t wP3,
+                                  int nP4, int nP5) { AddEffect(wCode, dwTargetId, wP1, wP2, wP3, nP4, nP5); });
 }
 
 void CUserMob::SetAction(int nMotion)
@@ -412,11 +398,7 @@ void CUserMob::Die(int nVariant)
     StartDeathVariant(*this, m_pModel, &m_cDeathVariant, nVariant);
 }
 
-void CUserMob::OnHit()
-{
-    if ((m_wAnimationId == MONSTER_MOTION_IDLE || m_wAnimationId == MONSTER_MOTION_IDLE2) && !m_bPendingAction)
-        SetAction(MONSTER_MOTION_HIT);
-}
+void CUserMob::OnHit() { StartIdleHitMotion(*this); }
 
 // ---- walking ----
 
@@ -443,29 +425,9 @@ void CUserMob::SyncOwner()
 void CUserMob::StepPath(float fStepTime)
 {
     if (!m_bStepping) {
-        PathStep* pStep = nullptr;
-        if (m_StepList.GetCursor() == 0) {
-            if (!BeginMove()) {
-                m_StepList.Clear();
-                return;
-            }
-            if (g_pPlayerServices) g_pPlayerServices->SendMovePathMsg(m_nTileX, m_nTileY, m_StepList);
-            pStep = m_StepList.Begin();
-        } else {
-            pStep = m_StepList.Next();
-        }
-        if (!pStep || m_StepList.GetCursor() > m_StepList.GetCount()) {
-            m_StepList.Clear();
-            EndAction();
-            return;
-        }
+        const PathStep* pStep = NextPathStep(*this, nullptr);
+        if (!pStep) return;
         const PathStep step = *pStep;
-        const bool bLast = m_StepList.GetCursor() == m_StepList.GetCount();
-        if (bLast && g_pTerrain && g_pTerrain->GetCell(step.m_sX, step.m_sY).m_bOccupancy) {
-            m_StepList.Clear();
-            EndAction();
-            return;
-        }
         if (IsClosedZone(step.m_sX, step.m_sY)) {
             if (g_pPlayerServices) g_pPlayerServices->WriteSystemMessage(USERMOB_MESSAGE_CLOSED_ZONE);
             m_StepList.Clear();
