@@ -108,6 +108,14 @@ void CUICommDlg::SetText(const char* pszText)
     std::snprintf(m_szText, sizeof m_szText, "%s", pszText ? pszText : "");
 }
 
+void CUICommDlg::Ask(const char* pszTitle, const char* pszText, UIDialogCallback pfnOk, UIDialogCallback pfnCancel)
+{
+    SetTitle(pszTitle);
+    SetText(pszText);
+    SetCallbacks(pfnOk, pfnCancel);
+    Show(true);
+}
+
 void CUICommDlg::SetCallbacks(UIDialogCallback pfnOk, UIDialogCallback pfnCancel)
 {
     m_OkButton.Show(pfnOk != nullptr);

@@ -34,6 +34,8 @@ public:
     void SetText(const char* pszText);
     // Each button is visible exactly when its callback is set; both globals take the values.
     void SetCallbacks(UIDialogCallback pfnOk, UIDialogCallback pfnCancel);
+    // A question: its title, text and answers, shown; the caller places and raises it.
+    void Ask(const char* pszTitle, const char* pszText, UIDialogCallback pfnOk, UIDialogCallback pfnCancel);
     // The information form: OK alone in the middle; RestoreButtons puts both back.
     void ShowSingleButton();
     void RestoreButtons();

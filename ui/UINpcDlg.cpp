@@ -55,10 +55,7 @@ void ShowQuestion(const std::string& text, UIDialogCallback pfnOk, UIDialogCallb
 {
     if (!g_pUIWndMng) return;
     CUICommDlg& dlg = g_pUIWndMng->m_CommDlg;
-    dlg.SetTitle(TEXT_STAT_CORRECTION);
-    dlg.SetText(text.c_str());
-    dlg.SetCallbacks(pfnOk, pfnCancel);
-    dlg.Show(true);
+    dlg.Ask(TEXT_STAT_CORRECTION, text.c_str(), pfnOk, pfnCancel);
     dlg.Center();
     if (!pfnCancel) dlg.ShowSingleButton();
     g_pUIWndMng->BringToFront(&dlg);

@@ -358,12 +358,9 @@ void CUIParty::ShowInvitation(const char* pszName)
 {
     if (!g_pUIWndMng) return;
     CUICommDlg& dlg = g_pUIWndMng->m_CommDlg;
-    dlg.SetTitle(MessageLine(LINE_INVITE_TITLE));
     char szText[UI_TEXT_SIZE];
     std::snprintf(szText, sizeof szText, MessageLine(LINE_INVITE_TEXT), pszName ? pszName : "");
-    dlg.SetText(szText);
-    dlg.SetCallbacks(PartyInviteAcceptCallback, PartyInviteRefuseCallback);
-    dlg.Show(true);
+    dlg.Ask(MessageLine(LINE_INVITE_TITLE), szText, PartyInviteAcceptCallback, PartyInviteRefuseCallback);
     g_pUIWndMng->BringToFront(&dlg);
 }
 

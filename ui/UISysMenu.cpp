@@ -119,10 +119,7 @@ void CUISysMenu::Ask(int nTitleLine, int nTextLine, void (*pfnYes)())
     CUICommDlg& dlg = root.m_CommDlg;
     char szText[UI_TEXT_SIZE];
     FormatUITextF(szText, MessageLine(nTextLine), int(OwnLogoutExpLoss()));
-    dlg.SetTitle(MessageLine(nTitleLine));
-    dlg.SetText(szText);
-    dlg.SetCallbacks(pfnYes, SysMenuNoCallback);
-    dlg.Show(true);
+    dlg.Ask(MessageLine(nTitleLine), szText, pfnYes, SysMenuNoCallback);
     dlg.Center();
     root.BringToFront(&dlg);
     root.SetModal(&dlg);

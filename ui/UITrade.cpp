@@ -166,13 +166,10 @@ void CUITrade::ShowRequest(const char* pszName)
 {
     if (!g_pUIWndMng) return;
     CUICommDlg& dlg = g_pUIWndMng->m_CommDlg;
-    dlg.SetTitle(MessageLine(LINE_REQUEST_TITLE));
     char szText[UI_TEXT_SIZE];
     std::snprintf(szText, sizeof szText, MessageLine(LINE_REQUEST_TEXT), pszName ? pszName : "");
-    dlg.SetText(szText);
-    dlg.SetCallbacks(TradeRequestAcceptCallback, TradeRequestRefuseCallback);
+    dlg.Ask(MessageLine(LINE_REQUEST_TITLE), szText, TradeRequestAcceptCallback, TradeRequestRefuseCallback);
     dlg.Center();
-    dlg.Show(true);
     g_pUIWndMng->BringToFront(&dlg);
     // The UI-press flag (not the mouse's busy flag, which would stop the world frame) keeps the
     // world's clicks away while the question is open.
