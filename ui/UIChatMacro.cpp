@@ -66,13 +66,14 @@ CUIChatMacro::CUIChatMacro()
     g_pUIChatMacro = this;
     if (g_pMyPlayer) CopyCp949Text(m_szCharacter, sizeof m_szCharacter, g_pMyPlayer->m_szName);
     CopyCp949Text(m_szServer, sizeof m_szServer, GetSelectedServerName());
-    if (!ReadFile(FileName(m_szCharacter, m_szServer)))
+    // The shortcuts are the character's: without one there is no file to read or write.
+    if (!m_szCharacter[0] || !ReadFile(FileName(m_szCharacter, m_szServer)))
         for (int i = 0; i < CHAT_MACRO_COUNT; ++i) CopyMacroText(m_aszTexts[i], s_apszDefaults[i]);
 }
 
 CUIChatMacro::~CUIChatMacro()
 {
-    WriteFile(FileName(m_szCharacter, m_szServer));
+    if (m_szCharacter[0]) WriteFile(FileName(m_szCharacter, m_szServer));
     if (g_pUIChatMacro == this) g_pUIChatMacro = nullptr;
 }
 

@@ -3,12 +3,14 @@
 
 #include "net/msgcatalogue.h"
 #include "platform/cp949.h"
+#include "tests/support/tempdir.h"
 #include "tests/ui/itemwindow_fixture.h"
 #include "ui/UIChatMacro.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -40,6 +42,37 @@ TEST_F(ChatMacroTest, TheFileNameHoldsNoCharacterAFileNameCannot)
 {
     EXPECT_EQ(CUIChatMacro::FileName("a/b", "S:1"), "ChatMacro_aXb(SX1).txt");
     EXPECT_EQ(CUIChatMacro::FileName("Hero", "Blue"), "ChatMacro_Hero(Blue).txt");
+}
+
+// The file is the character's: a window made without one keeps the defaults and leaves no file.
+TEST(ChatMacroFile, OnlyACharacterHasAShortcutFile)
+{
+    CTempDir dir(true);
+    CMyPlayer* const pPrevious = g_pMyPlayer;
+    const auto files = [] {
+        FlushPathCache();
+        return std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
+    };
+    g_pMyPlayer = nullptr;
+    {
+        CUIChatMacro macro;
+        EXPECT_STREQ(macro.m_aszTexts[0], Cp949("안녕하세요").c_str());
+    }
+    EXPECT_EQ(files(), 0) << "no file without a character";
+
+    CMyPlayer me;
+    std::strcpy(me.m_szName, "Hero");
+    g_pMyPlayer = &me;
+    {
+        CUIChatMacro macro;
+        std::strcpy(macro.m_aszTexts[0], "kept");
+    }
+    EXPECT_TRUE(std::filesystem::exists(CUIChatMacro::FileName("Hero", "")));
+    {
+        CUIChatMacro macro;
+        EXPECT_STREQ(macro.m_aszTexts[0], "kept") << "read back on the next entry";
+    }
+    g_pMyPlayer = pPrevious;
 }
 
 TEST_F(ChatMacroTest, LinesRoundTripAndLongOrUnterminatedLinesKeepTheirCharacters)
