@@ -214,8 +214,11 @@ void CUIGuildCreate::Render()
     DrawTextXY(dc.Get(), 15, 82, 240, 15, left, "%s", "\xB0\xC5\xC1\xA1 \xB8\xB6\xC0\xBB\xC0\xBB \xBC\xB1\xC5\xC3\xC7\xCF\xBC\xBC\xBF\xE4.");  // 거점 마을을 선택하세요.
     DrawTextXY(dc.Get(), 15, 218, 240, 15, left, "%s", "\xC0\xCE\xBB\xE7\xB8\xBB\xC0\xBB \xC0\xD4\xB7\xC2\xC7\xCF\xBC\xBC\xBF\xE4. (\xC7\xD1\xB1\xDB\xB7\xCE 50\xB1\xDB\xC0\xDA)");  // 인사말을 입력하세요. (한글로 50글자)
     const char* const apszLabels[4] = {"\xBF\xDC\xB0\xFB\xB9\xAE\xC0\xE5", "\xB3\xBB\xBA\xCE\xB9\xAE\xC0\xE5", "\xBB\xF6 1", "\xBB\xF6 2"};  // 외곽문장 / 내부문장 / 색 1 / 색 2
-    for (int i = 0; i < 4; ++i)
-        DrawTextXY(dc.Get(), 104, ARROW_ROWS_Y[i] + 1, 100, 15, left, "%s %d", apszLabels[i], m_anValues[ARROW_VALUES[i]]);
+    // Each value stands between its two arrows.
+    for (int i = 0; i < 4; ++i) {
+        DrawTextXY(dc.Get(), 104, ARROW_ROWS_Y[i] + 1, 60, 15, left, "%s", apszLabels[i]);
+        DrawTextXY(dc.Get(), 178, ARROW_ROWS_Y[i] - 1, 33, 15, DT_CENTER | DT_SINGLELINE, "%d", m_anValues[ARROW_VALUES[i]]);
+    }
     const int nTown = std::clamp(int(m_anValues[EMBLEM_TOWN]), 0, GUILD_TOWN_COUNT - 1);
     DrawTextXY(dc.Get(), 15, 203, 210, 14, DT_CENTER | DT_SINGLELINE, "%s", g_aGuildTowns[nTown].pszName);
     RECT rcStatus = {m_rcAbsolute.left + 17, m_rcAbsolute.top + 311, m_rcAbsolute.left + 224, m_rcAbsolute.top + 354};

@@ -115,6 +115,7 @@ void SampleButtonSize(int nShape, int* pnWidth, int* pnHeight)
         {28, 29, 9, 11},  {32, 32, 40, 39}, {44, 46, 20, 15}, {65, 65, 16, 15}, {67, 67, 9, 16}, {68, 68, 81, 28},
         {78, 95, 39, 39},
         {18, 18, 144, 36}, {27, 27, 9, 33}, {50, 59, 20, 27}, {70, 72, 40, 39}, {73, 77, 34, 34},
+        {30, 30, 96, 34}, {48, 49, 12, 12}, {68, 68, 81, 28}, {100, 100, 34, 14}, {103, 110, 36, 39},
     };
     *pnWidth = 20;
     *pnHeight = 20;
@@ -153,11 +154,12 @@ Texture FlatTexture(uint16_t colour, uint8_t translucent)
     return t;
 }
 
-// Title bar and body; the body's texture is the translucent one.
-Skin TitledSkin(int w, int h)
+// Title bar and body; the body's texture is the translucent one unless the window stands over
+// others (a modal dialog centred on its window) and must hide what lies under it.
+Skin TitledSkin(int w, int h, bool bOpaque = false)
 {
     Skin s;
-    s.textures = {FlatTexture(Rgb555(4, 8, 18), 0), FlatTexture(Rgb555(3, 4, 8), 1)};
+    s.textures = {FlatTexture(Rgb555(4, 8, 18), 0), FlatTexture(Rgb555(3, 4, 8), bOpaque ? 0 : 1)};
     s.shapes = {Quad(0, 0, w, TITLE_BAR_HEIGHT, 0), Quad(0, TITLE_BAR_HEIGHT, w, h - TITLE_BAR_HEIGHT, 1)};
     return s;
 }
@@ -193,6 +195,7 @@ Skin ChatSkin() { return LogFrameSkin(540, 274, 20, 6, 20, 20); }
 struct WindowSkin {
     const char* name;
     int w, h;
+    bool bOpaque = false;
 };
 
 // The member windows' skins; the windows' own work refines them.
@@ -206,8 +209,8 @@ const WindowSkin kWindowSkins[] = {
     {"upgrade.inf", 242, 410},       {"exptoitem.inf", 386, 330},     {"journal_mob.inf", 300, 370},
     {"usermob.inf", 200, 115},       {"createchatroom.inf", 300, 200}, {"chatroom.inf", 400, 256},
     {"shoproom.inf", 400, 300},      {"bank.inf", 353, 510},          {"resurrection.inf", 440, 175},
-    {"chatmacro.inf", 404, 145},     {"guild_create.inf", 240, 405},  {"guild_role.inf", 250, 205},
-    {"guild_exp.inf", 250, 205},     {"guild_gold.inf", 250, 205},    {"guild_rankup.inf", 320, 215},
+    {"chatmacro.inf", 404, 145},     {"guild_create.inf", 240, 405},  {"guild_role.inf", 250, 205, true},
+    {"guild_exp.inf", 250, 205, true}, {"guild_gold.inf", 250, 205, true},    {"guild_rankup.inf", 320, 215},
     {"guild_info.inf", 350, 365},    {"guild_member.inf", 350, 365},  {"guild_quest.inf", 350, 365},
     {"guild_notice.inf", 350, 365},
 };
@@ -341,7 +344,7 @@ bool WriteSampleSkins(const std::string& dir)
     std::filesystem::create_directories(ui, ec);
     bool bOk = WriteInf(ui + "btn.inf", SampleButtonSkin()) && WriteInf(ui + "panel.inf", ButtonRowSkin(324, 34, 9, 18, 34)) &&
                WriteInf(ui + "quick.inf", QuickSkin()) && WriteInf(ui + "chat.inf", ChatSkin());
-    for (const WindowSkin& w : kWindowSkins) bOk = bOk && WriteInf(ui + w.name, TitledSkin(w.w, w.h));
+    for (const WindowSkin& w : kWindowSkins) bOk = bOk && WriteInf(ui + w.name, TitledSkin(w.w, w.h, w.bOpaque));
     // The social and trade windows at the sizes their buttons and grids need.
     for (const WindowSkin& w : kSocialSkins) bOk = bOk && WriteInf(ui + w.name, TitledSkin(w.w, w.h));
     bOk = bOk && WriteInf(ui + "inventory.inf", InventorySkin());

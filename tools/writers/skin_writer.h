@@ -56,7 +56,7 @@ bool WriteInf(const std::string& path, const Skin& skin);
 // The frame colours of shape i of the sample "btn.inf": frame 0 (normal) is mostly blue, 1
 // (hovered) mostly green, 2 (pressed) mostly red.
 uint16_t SampleButtonColour(int nShape, int nFrame);
-constexpr int SAMPLE_BUTTON_SHAPES = 96;
+constexpr int SAMPLE_BUTTON_SHAPES = 111;
 // The size of shape i of the sample "btn.inf".
 void SampleButtonSize(int nShape, int* pnWidth, int* pnHeight);
 // The sample "btn.inf": every shape a quad at the origin with a texture of its own holding its
