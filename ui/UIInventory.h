@@ -60,6 +60,20 @@ public:
     void OnLButtonUp(CUIWnd* pSender, int x, int y) override;
     void OnKeyDown(CUIWnd* pSender, int nVirtualKey) override;
 
+    // Item use: the right click on the grid uses the item under the mouse.
+    void OnRButtonDown(CUIWnd* pSender, int x, int y) override;
+    // The use of the item at a grid position (nothing for an empty or outside position).
+    void UseInventoryItem(int nIndex);
+    // 1 when a teleport to the destination record may start, else 0 after a message.
+    int CanTeleport(int nDestination);
+    // The server's permits for the use at an inventory position.
+    void UseConsumablePermit(int nIndex);
+    void UseSpecialPermit(int nIndex);
+    // The gold dialog's OK: the amount to the open bank or to the ground.
+    static void OnMoneyDialogOk();
+    // The dialog's text as an amount; 0 when nothing happens (the dialog then stays).
+    static int ApplyMoneyAmount(const char* pszText);
+
     // Grid operations (this window, the bank, the trade, shop-room and upgrade windows, the
     // permit handlers). Indexes are anchor cells column + row x columns + page x cells per page.
     void ClearGrid();

@@ -11,6 +11,8 @@ public:
     CUIMainPanel() : CUIGameWnd("MAINPANEL") {}
     // The layout, then style visible + draggable whatever it said; the buttons from shapes 1-9.
     void OnCreate() override;
+    // A button opens or closes its window; the panel itself only drops what the mouse carried.
+    void OnLButtonDown(CUIWnd* pSender, int x, int y) override;
 
     CUIButton m_aButtons[MAIN_PANEL_BUTTON_COUNT];
 };

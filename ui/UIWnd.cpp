@@ -35,7 +35,9 @@ void CopyTitle(char (&szTitle)[UI_TITLE_SIZE], const char* pszText)
     std::snprintf(szTitle, sizeof szTitle, "%s", pszText ? pszText : "");
 }
 
-const char* LayoutFile()
+}  // namespace
+
+const char* UILayoutFile()
 {
     return g_pUIWndMng && g_pUIWndMng->m_szLayoutPath[0] ? g_pUIWndMng->m_szLayoutPath : nullptr;
 }
@@ -46,8 +48,6 @@ void WriteLayoutInt(const char* pszSection, const char* pszKey, long nValue, con
     std::snprintf(szValue, sizeof szValue, "%ld", nValue);
     WritePrivateProfileString(pszSection, pszKey, szValue, pszFile);
 }
-
-}  // namespace
 
 void FormatUIText(char (&szOut)[UI_TEXT_SIZE], const char* pszFormat, va_list args)
 {
@@ -269,7 +269,7 @@ void CUIWnd::Center()
 
 void CUIWnd::SaveLayout(const char* pszSection)
 {
-    const char* pszFile = LayoutFile();
+    const char* pszFile = UILayoutFile();
     if (m_pParent || !pszFile || !pszSection) return;
     WriteLayoutInt(pszSection, "STYLE", long(m_dwStyle), pszFile);
     WriteLayoutInt(pszSection, "LEFT", m_rcAbsolute.left, pszFile);
@@ -281,7 +281,7 @@ void CUIWnd::SaveLayout(const char* pszSection)
 
 void CUIWnd::LoadLayout(const char* pszSection)
 {
-    const char* pszFile = LayoutFile();
+    const char* pszFile = UILayoutFile();
     if (m_pParent || !pszFile || !pszSection) return;
     const int nWidth = m_rcAbsolute.right - m_rcAbsolute.left;
     const int nHeight = m_rcAbsolute.bottom - m_rcAbsolute.top;
@@ -363,21 +363,26 @@ void CUIWnd::RenderAlpha(int nAlpha)
 
 void CUIWnd::RenderTooltip()
 {
-    if (!m_pParent || !g_pGraphics) return;
+    if (!m_pParent) return;
+    RenderTooltipBox(m_szTitle, m_pParent->m_nLastMouseX, m_pParent->m_nLastMouseY);
+}
+
+void RenderTooltipBox(const char* pszText, int mx, int my)
+{
+    if (!g_pGraphics || !pszText) return;
     g_pGraphics->RestartScene();
     SIZE size{};
     {
         CUITextDC dc;
         if (!dc.Ok()) return;
-        GetTextExtentPoint32A(dc.Get(), m_szTitle, int(std::strlen(m_szTitle)), &size);
+        GetTextExtentPoint32A(dc.Get(), pszText, int(std::strlen(pszText)), &size);
     }
-    const int mx = m_pParent->m_nLastMouseX, my = m_pParent->m_nLastMouseY;
     RECT rc{mx, my - size.cy - 4, mx + size.cx + 4, my};
     if (rc.top < 0) OffsetRectBy(rc, 0, -rc.top);
     if (rc.right > UI_SCREEN_WIDTH - 1) OffsetRectBy(rc, UI_SCREEN_WIDTH - 1 - rc.right, 0);
     if (g_pGraphics->ClampRectToScreen(&rc)) g_pGraphics->DarkenRect(&rc);
     CUITextDC dc;
-    if (dc.Ok()) DrawTextA(dc.Get(), m_szTitle, -1, &rc, UI_TITLE_FORMAT);
+    if (dc.Ok()) DrawTextA(dc.Get(), pszText, -1, &rc, UI_TITLE_FORMAT);
 }
 
 bool CUIWnd::FrameSteps(int nShape, float* pfDu, float* pfDv, int* pnColumns) const

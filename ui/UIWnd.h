@@ -128,6 +128,14 @@ private:
     bool FrameSteps(int nShape, float* pfDu, float* pfDv, int* pnColumns) const;
 };
 
+// The UI root's layout file, null before it has one; a decimal value written into it.
+const char* UILayoutFile();
+void WriteLayoutInt(const char* pszSection, const char* pszKey, long nValue, const char* pszFile);
+
+// A one-line tooltip at the mouse: the text's box above the point (kept on screen), its pixels
+// darkened, the text centred in white.
+void RenderTooltipBox(const char* pszText, int mx, int my);
+
 // Text formatted into a 260-byte buffer, cut before a double-byte character that would be split.
 void FormatUIText(char (&szOut)[UI_TEXT_SIZE], const char* pszFormat, va_list args)
     __attribute__((format(printf, 2, 0)));

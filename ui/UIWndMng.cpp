@@ -573,9 +573,9 @@ void CUIWndMng::ToggleChat()
     }
 }
 
-void CUIWndMng::ToggleGuild()
+int CUIWndMng::ToggleGuild()
 {
-    if (!OwnPlayerHasGuild()) return;
+    if (!OwnPlayerHasGuild()) return 0;
     if (m_Guild.IsOpen()) {
         m_Guild.Close();
         SetPanelButton(PANEL_GUILD, 0);
@@ -586,6 +586,7 @@ void CUIWndMng::ToggleGuild()
     } else {
         m_Guild.OpenFromKey();
     }
+    return 1;
 }
 
 void CUIWndMng::StepMiniMap()

@@ -166,6 +166,15 @@ public:
     // grid or list here in place of the window.
     std::vector<const CUIWnd*> m_WheelWindows;
 
+    // The hotkeys' and the main panel's window switches.
+    // Show: visible, focused, panel button pressed, in front; hide: invisible, focus dropped, button
+    // released. UI sound 7 either way.
+    void ToggleWindow(CUIWnd& wnd, int nButton);
+    void ShowWindow(CUIWnd& wnd, int nButton);
+    void ToggleChat();
+    // 0 without a guild (nothing opens), 1 when the guild window was opened or closed.
+    int ToggleGuild();
+
 private:
     void HitTestTree(CUIWnd* pWnd, int x, int y, CUIWnd** ppHit);
     void RenderTree(CUIWnd* pWnd);
@@ -173,13 +182,7 @@ private:
     void GlueToScreen(CUIWnd* pWnd);
     // Moves the dragged window to its glued place (keeping the party and friends windows together).
     void MoveGlued(CUIWnd* pWnd, int nLeft, int nTop);
-    // Show: visible, focused, panel button pressed, in front; hide: invisible, focus dropped, button
-    // released. UI sound 7 either way.
-    void ToggleWindow(CUIWnd& wnd, int nButton);
-    void ShowWindow(CUIWnd& wnd, int nButton);
     void ToggleBar(CUIWnd& wnd, int* pbShown);
-    void ToggleChat();
-    void ToggleGuild();
     void StepMiniMap();
     bool IsKeyFocusKeeper(const CUIWnd* pWnd) const;
     void HotKey(int nVirtualKey);

@@ -383,7 +383,10 @@ void CShellObjectUpdateWorld::PlaceOwnCharacter(const OwnPlacement& p)
     }
     me.m_dwObjectId = p.dwId;
     if (g_pWidgetManager) g_pWidgetManager->m_RevivalBtn.SetStyle(WIDGET_HIDDEN, 1);
-    if (g_pMouse) g_pMouse->m_bBusy = 0;
+    if (g_pMouse) {
+        g_pMouse->m_bBusy = 0;
+        g_pMouse->m_bTeleporting = 0;
+    }
     me.SetStatusFlags(p.dwStatus);
     // Reading taken: placed dead when the status says so, or when the character died (the death
     // bit of the second word) and did not return to town since (the bit of the first word).

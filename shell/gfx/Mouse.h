@@ -70,6 +70,9 @@ public:
     DWORD m_dwLastPickUpTime;
     int m_nSelectionId;
     int m_bBusy;
+    // A teleport scroll's effect is running: set when one is used, cleared when the own character
+    // appears at the destination; no second scroll starts meanwhile.
+    int m_bTeleporting = 0;
 
     const MouseAnimation* m_pAnimation;
     D3DVECTOR m_vPickDir;

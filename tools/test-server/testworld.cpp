@@ -44,6 +44,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
         d.exp = m_NpcWorld.m_dwExp = 500000;
     }
     m_MiscWorld.OnJoin(dwCharacterId, OWN_X, OWN_Y, d, m_NpcWorld.m_Inventory);
+    m_ItemUseWorld.AddOwnItems(m_OwnItems.inventory, d);
     send(worldmsg::BuildCharacterData(dwCharacterId, d));
     send(worldmsg::Payload(TSMSG_WORLD_TIME, 0, {1, 0, 0, 0}));
 
@@ -73,6 +74,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
 void CTestWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send)
 {
     if (!IsJoined()) return;
+    if (m_ItemUseWorld.OnRequest(nCode, payload, send, m_OwnItems.inventory)) return;
     if (m_InventoryWorld.OnRequest(nCode, payload, send)) return;
     if (m_NpcWorld.OnRequest(nCode, payload, send)) return;
     if (m_MiscWorld.OnRequest(nCode, payload, send)) return;

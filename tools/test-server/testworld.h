@@ -4,6 +4,7 @@
 // few hits (dropping gold), two NPCs and a ground item; it answers actions and pick-ups.
 
 #include "tools/test-server/world_chat.h"
+#include "tools/test-server/world_itemuse.h"
 #include "tools/test-server/world_inventory.h"
 #include "tools/test-server/world_misc.h"
 #include "tools/test-server/world_npc.h"
@@ -61,6 +62,7 @@ private:
     CTestChatWorld m_ChatWorld{m_log};
     CTestRoomWorld m_RoomWorld{m_log};
     CTestInventoryWorld m_InventoryWorld{m_log, m_OwnItems};
+    CTestItemUseWorld m_ItemUseWorld{m_log};
     CTestStatusWorld m_StatusWorld{m_log};
     uint32_t m_dwOwnId = 0;
     std::vector<Walker> m_Players;

@@ -1,6 +1,7 @@
 #include "tools/writers/item_writers.h"
 
 #include "tools/writers/misc_sample.h"
+#include "tools/writers/itemuse_sample.h"
 #include "tools/writers/npc_sample.h"
 
 #include <cstring>
@@ -520,6 +521,7 @@ bool WriteSampleItemData(const std::string& dir)
     Database db = InventorySampleDatabase();
     npcsample::AddShopItems(db);
     miscsample::AddMiscItems(db);
+    itemusesample::AddUseItems(db);
     return WriteDatabase(dir, db);
 }
 
