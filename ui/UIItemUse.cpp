@@ -105,7 +105,8 @@ void ShowItemUsed(int nLine, const CItem& item)
 // The item's removal after its last use: out of the table and the grid, its description gone.
 void RemoveUsedItem(CUIInventory& inventory, int nIndex)
 {
-    inventory.RemoveItem(nIndex);
+    inventory.RemoveItem(nIndex);  // its cells, while the grid is bound
+    RemoveInventoryItem(nIndex);   // the table entry either way
     inventory.m_pHovered = nullptr;
 }
 
