@@ -1,33 +1,12 @@
-#include "net/itemuserequests.h"
 
 #include "net/moverequests.h"
 #include "net/msgbuilder.h"
 #include "net/msgcatalogue.h"
-#include "net/chatmessages.h"
 #include "net/payloadreader.h"
 #include "shell/core/log.h"
 #include "ui/UIWndMng.h"
 
 #include <cstring>
-
-namespace {
-
-constexpr int GUILD_NAME_FIELD = 21;
-
-
-}  // namespace
-
-
-
-
-int SendGuildInfoRequestMsg(const char* pszGuildName, int nKind)
-{
-    char szName[GUILD_NAME_FIELD] = {};
-    if (pszGuildName) std::strncpy(szName, pszGuildName, sizeof szName - 1);
-    CMsgBuilder msg(TSMSG_REQUEST_GUILD_INFO, GetOwnRequestState().dwId);
-    msg.Name(szName, GUILD_NAME_FIELD).U8(uint8_t(nKind));
-    return QueueChatRequest(msg);
-}
 
 // ---- the permits ---------------------------------------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "ui/UIItemUse.h"
 
 #include "net/itemmessages.h"
-#include "net/itemuserequests.h"
 #include "net/socialrequests.h"
 #include "platform/window.h"
 #include "shell/config/accountinfo.h"

@@ -1,6 +1,5 @@
 #include "ui/UIMainPanel.h"
 
-#include "net/itemuserequests.h"
 #include "shell/config/messagetable.h"
 #include "ui/HeldItem.h"
 #include "ui/UIWndMng.h"
@@ -63,16 +62,11 @@ void ToggleInventory(CUIWndMng& root)
     if (root.m_InputDlg.IsVisible()) MoneyDialogCancelCallback();
 }
 
+// Without a guild nothing opens and the toggle shows released; opening asks the server for the
+// information and member tabs.
 void ToggleGuildWindow(CUIWndMng& root)
 {
-    const bool bWasOpen = root.m_Guild.IsOpen() != 0;
-    if (!root.ToggleGuild()) {
-        root.SetPanelButton(PANEL_GUILD, 0);
-        return;
-    }
-    // The information and member tabs ask the server for what they show.
-    const int nTab = root.m_Guild.m_nTab;
-    if (!bWasOpen && (nTab == 0 || nTab == 1) && g_pMyPlayer) SendGuildInfoRequestMsg(g_pMyPlayer->m_szGuildName, nTab);
+    if (!root.ToggleGuild()) root.SetPanelButton(PANEL_GUILD, 0);
 }
 
 }  // namespace

@@ -24,7 +24,6 @@ constexpr RECT PAGE_SWITCH_RECT = {290, 0, 18, 34};
 constexpr int PAGE_SWITCH_SHAPE = 9;
 constexpr int PAGE_SOUND = 7;
 constexpr int SKILL_MOTION = 9;
-constexpr int SKILL_NAME_SIZE = 21;  // the record's first bytes, before the animation
 constexpr COLORREF SLOT_TEXT_COLOR = RGB(255, 255, 255);
 
 void LogError(int nCode)
@@ -42,17 +41,6 @@ bool IsConsumable(const CItem& item)
 {
     const uint16_t wCode = item.m_ItemData.m_wCode;
     return wCode < ITEM_CODE_NONE && GetItemCategory(wCode) == ITEM_CAT_CONSUMABLE;
-}
-
-void SkillName(int nSkill, char (&szName)[SKILL_NAME_SIZE + 1])
-{
-    szName[0] = 0;
-    const SkillData* pSkill = g_pSkillTable ? g_pSkillTable->GetSkill(nSkill) : nullptr;
-    if (!pSkill) return;
-    const char* pszField = reinterpret_cast<const char*>(pSkill->m_abyData);
-    const size_t nLength = strnlen(pszField, SKILL_NAME_SIZE);
-    std::memcpy(szName, pszField, nLength);
-    szName[nLength] = 0;
 }
 
 bool IsValidRecord(const QuickSlotRecord& r)
@@ -341,9 +329,11 @@ void CUIQuickSlot::RenderSlotTooltip()
         bool bHeld = false;
         if (const CItem* pItem = SlotItem(s, &bHeld)) pItem->GetName(szText, sizeof szText, FALSE);
     } else if (r.nType == QUICK_SKILL) {
-        char szName[SKILL_NAME_SIZE + 1];
-        SkillName(r.nIndex, szName);
-        std::snprintf(szText, sizeof szText, "%s", szName);
+        if (const SkillData* pSkill = g_pSkillTable ? g_pSkillTable->GetSkill(r.nIndex) : nullptr) {
+            char szName[SKILL_NAME_SIZE + 1];
+            pSkill->GetName(szName);
+            std::snprintf(szText, sizeof szText, "%s", szName);
+        }
     }
     if (szText[0]) RenderTooltipBox(szText, g_pUIWndMng->m_nMouseX, g_pUIWndMng->m_nMouseY);
 }

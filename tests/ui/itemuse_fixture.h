@@ -6,7 +6,6 @@
 
 #include "net/chatmessages.h"
 #include "net/itemmessages.h"
-#include "net/itemuserequests.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/config/accountinfo.h"
 #include "shell/config/messagetable.h"

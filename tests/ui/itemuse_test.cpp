@@ -406,16 +406,3 @@ TEST_F(ItemUseTest, MoneyDialogAmounts)
     }
     g_pTerrain = nullptr;
 }
-
-TEST_F(ItemUseTest, GuildInfoRequestBytes)
-{
-    SendGuildInfoRequestMsg("Knights of a very long name", 1);
-    Bytes payload(21, 0);
-    const char* pszName = "Knights of a very lon";
-    for (int i = 0; i < 20; ++i) payload[size_t(i)] = uint8_t(pszName[i]);
-    payload.push_back(1);
-    const std::vector<Bytes> sent = TakeSent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], Request(TSMSG_REQUEST_GUILD_INFO, payload));
-    EXPECT_EQ(sent[0].size(), 30u);
-}

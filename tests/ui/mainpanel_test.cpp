@@ -119,13 +119,13 @@ TEST_F(MainPanelTest, ChatButtonTwiceReturnsTheWindowFromTheInputLine)
     EXPECT_EQ(Button(PANEL_CHAT).m_nPressed, 1);
 }
 
-TEST_F(MainPanelTest, GuildButtonNeedsAGuildAndAsksForTheOpenTab)
+TEST_F(MainPanelTest, GuildButtonNeedsAGuildAndOpensTheGuildWindow)
 {
     Click(PANEL_GUILD);
     EXPECT_EQ(m_Root.m_Guild.IsOpen(), 0);
-    EXPECT_EQ(Button(PANEL_GUILD).m_nPressed, 0);
-    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(Button(PANEL_GUILD).m_nPressed, 0) << "released without a guild";
 
+    // The guild window's own opening (its tab's request included) is the key's.
     std::strcpy(m_pMe->m_szGuildName, "Owls");
     for (int nTab : {1, 2}) {
         SCOPED_TRACE(nTab);
@@ -134,14 +134,9 @@ TEST_F(MainPanelTest, GuildButtonNeedsAGuildAndAsksForTheOpenTab)
         EXPECT_EQ(m_Root.m_Guild.IsOpen(), 1);
         EXPECT_EQ(m_Root.m_pFocused, &m_Root.m_Guild.CurrentTab());
         EXPECT_EQ(m_Mouse.m_byUIPress, 1);
-        Bytes payload(21, 0);
-        std::memcpy(payload.data(), "Owls", 4);
-        payload.push_back(uint8_t(nTab));
-        EXPECT_EQ(TakeSent(), nTab == 1 ? std::vector<Bytes>{Request(TSMSG_REQUEST_GUILD_INFO, payload)}
-                                        : std::vector<Bytes>{});
+        EXPECT_EQ(Button(PANEL_GUILD).m_nPressed, 1);
         Click(PANEL_GUILD);
         EXPECT_EQ(m_Root.m_Guild.IsOpen(), 0);
         EXPECT_EQ(Button(PANEL_GUILD).m_nPressed, 0);
-        EXPECT_TRUE(TakeSent().empty());
     }
 }
