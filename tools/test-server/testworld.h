@@ -60,7 +60,7 @@ private:
     CTestGuildWorld m_GuildWorld{m_log, m_SocialWorld};
     std::string m_OwnName;
     CTestChatWorld m_ChatWorld{m_log};
-    CTestRoomWorld m_RoomWorld{m_log};
+    CTestRoomWorld m_RoomWorld{m_log, m_OwnItems};
     CTestInventoryWorld m_InventoryWorld{m_log, m_OwnItems};
     CTestItemUseWorld m_ItemUseWorld{m_log};
     CTestStatusWorld m_StatusWorld{m_log};

@@ -2,6 +2,7 @@
 
 #include "net/msgcatalogue.h"
 #include "net/objectupdate.h"
+#include "tools/test-server/worldbytes.h"
 #include "tools/writers/itemlist_writer.h"
 
 #include <algorithm>
@@ -49,11 +50,7 @@ void CTestMiscWorld::Revive(int x, int y, const SendFn& send)
 
 bool CTestMiscWorld::Whisper(const std::vector<uint8_t>& payload, const SendFn& send)
 {
-    if (payload.size() < 30) return false;
-    // The counted text, "[sender] " before the words.
-    const char* p = reinterpret_cast<const char*>(payload.data()) + 29;
-    std::string text(p, strnlen(p, std::min<size_t>(payload[28], payload.size() - 29)));
-    if (!text.empty() && text[0] == '[' && text.find("] ") != std::string::npos) text = text.substr(text.find("] ") + 2);
+    const std::string text = worldbytes::WhisperText(payload);
     if (text == "die") {
         send(worldmsg::Payload(TSMSG_CHARACTER_DEATH, 0, {0}));
     } else if (text == "mist") {

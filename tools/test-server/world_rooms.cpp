@@ -1,5 +1,7 @@
 #include "tools/test-server/world_rooms.h"
 
+#include "tools/test-server/worldbytes.h"
+
 #include "net/msgcatalogue.h"
 #include "tools/writers/npc_sample.h"
 
@@ -8,26 +10,22 @@
 
 namespace {
 
-uint32_t LE(const std::vector<uint8_t>& b, size_t at, int n)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < n && at + size_t(i) < b.size(); ++i) v |= uint32_t(b[at + size_t(i)]) << (8 * i);
-    return v;
-}
+using namespace worldbytes;
 
+// A server message body written field by field.
 struct Out {
-    std::vector<uint8_t> b;
+    worldmsg::Bytes b;
     Out& U8(uint32_t v) { return N(v, 1); }
     Out& U16(uint32_t v) { return N(v, 2); }
     Out& U32(uint32_t v) { return N(v, 4); }
     Out& N(uint32_t v, int n)
     {
-        for (int i = 0; i < n; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        Put(b, v, n);
         return *this;
     }
-    Out& Text(const std::string& s, size_t width)
+    Out& Name(const std::string& s, size_t width)
     {
-        for (size_t i = 0; i < width; ++i) b.push_back(i < s.size() ? uint8_t(s[i]) : 0);
+        PutName(b, s, width);
         return *this;
     }
     Out& Raw(const std::string& s)
@@ -36,14 +34,6 @@ struct Out {
         return *this;
     }
 };
-
-// A text field of the request: n bytes at the offset, up to its terminator.
-std::string Field(const std::vector<uint8_t>& b, size_t at, size_t n)
-{
-    std::string s;
-    for (size_t i = 0; i < n && at + i < b.size() && b[at + i]; ++i) s += char(b[at + i]);
-    return s;
-}
 
 constexpr uint32_t CHATTER = 9601, KEEPER = 9602, MERCHANT = 9603;  // clear of the social peers
 constexpr int PEER_X = 5, PEER_Y = 5;
@@ -76,6 +66,14 @@ std::string CTestRoomWorld::NameOf(uint32_t dwId) const
     return "?";
 }
 
+worldmsg::Bytes CTestRoomWorld::PeerAppear(uint32_t dwId) const
+{
+    worldmsg::PlayerLook look;
+    look.name = NameOf(dwId);
+    look.cls = uint8_t(dwId & 1);
+    return worldmsg::UserAppear(dwId, PEER_X, PEER_Y, look);
+}
+
 void CTestRoomWorld::OnJoin(uint32_t dwOwnId, const std::string& ownName, std::vector<worldmsg::Bytes>& subs)
 {
     m_dwOwnId = dwOwnId;
@@ -102,12 +100,7 @@ void CTestRoomWorld::OnJoin(uint32_t dwOwnId, const std::string& ownName, std::v
     stall.goods[1] = {ItemCode(0, FIRST_WEAPON + 4), 1, 3 << 1, 25000, 255, "+3", true};
     stall.goods[2] = {ItemCode(3, LIFE_MATERIAL), 5, 0, 300, 255, "", true};
     m_Rooms = {chat, locked, stall};
-    for (uint32_t id : {CHATTER, KEEPER, MERCHANT}) {
-        worldmsg::PlayerLook look;
-        look.name = NameOf(id);
-        look.cls = uint8_t(id & 1);
-        subs.push_back(worldmsg::UserAppear(id, PEER_X, PEER_Y, look));
-    }
+    for (uint32_t id : {CHATTER, KEEPER, MERCHANT}) subs.push_back(PeerAppear(id));
     for (const Room& r : m_Rooms)
         subs.push_back(r.bTrade ? worldmsg::TradeRoomSign(r.dwOwner, r.title) : worldmsg::ChatRoomSign(r.dwOwner, r.bPrivate, r.title));
 }
@@ -134,7 +127,7 @@ void CTestRoomWorld::Join(const std::vector<uint8_t>& payload, bool bTrade, cons
     uint8_t byResult = 0;
     if (!r || r->bTrade != bTrade) byResult = 3;
     else if (int(r->members.size()) >= r->nCapacity) byResult = 1;
-    else if (!bTrade && r->bPrivate && Field(payload, 12, 5) != r->password) byResult = 2;
+    else if (!bTrade && r->bPrivate && NameAt(payload, 12, 5) != r->password) byResult = 2;
     m_log("ROOM join " + std::to_string(dwRoom) + " result " + std::to_string(byResult));
     Out o;
     o.U8(byResult).U32(dwRoom).U8(r ? uint32_t(r->nCapacity) : 0);
@@ -147,14 +140,14 @@ void CTestRoomWorld::Join(const std::vector<uint8_t>& payload, bool bTrade, cons
     r->members.push_back(m_dwOwnId);
     if (!bTrade) {
         o.U8(uint32_t(r->members.size()));
-        for (uint32_t m : r->members) o.Text(NameOf(m), 20);
+        for (uint32_t m : r->members) o.Name(NameOf(m), 20);
         send(worldmsg::Payload(TSMSG_PERMIT_JOIN_CHAT_ROOM, 0, o.b));
         return;
     }
     int nPlain = 0, nUpgraded = 0;
     for (const Goods& g : r->goods) (g.bTaken && g.dwFlags ? nUpgraded : nPlain) += g.bTaken ? 1 : 0;
     o.U8(r->bEditing).U8(r->bAway).U8(uint32_t(r->members.size())).U8(uint32_t(nPlain)).U8(uint32_t(nUpgraded));
-    for (uint32_t m : r->members) o.Text(NameOf(m), 20);
+    for (uint32_t m : r->members) o.Name(NameOf(m), 20);
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < 32; ++i) {
             const Goods& g = r->goods[i];
@@ -198,16 +191,20 @@ void CTestRoomWorld::Create(const std::vector<uint8_t>& payload, bool bTrade, co
     if (bTrade) {
         r.nCapacity = int(LE(payload, 8, 1));
         const size_t t = LE(payload, 9, 1), k = LE(payload, 10, 1);
-        r.title = Field(payload, 11, t);
+        r.title = NameAt(payload, 11, t);
         size_t at = 11 + t;
         for (size_t i = 0; i < k && at + 9 <= payload.size(); ++i) {
             Goods g;
             g.wCode = uint16_t(LE(payload, at, 2));
             g.byInvenPos = uint8_t(LE(payload, at + 2, 1));
+            if (auto it = m_Own.inventory.find(g.byInvenPos); it != m_Own.inventory.end()) {
+                g.byCount = it->second.byCount;
+                g.dwFlags = it->second.dwFlags;
+            }
             const uint8_t byCell = uint8_t(LE(payload, at + 3, 1));
             g.dwPrice = LE(payload, at + 4, 4);
             const size_t n = LE(payload, at + 8, 1);
-            g.name = Field(payload, at + 9, n);
+            g.name = NameAt(payload, at + 9, n);
             g.bTaken = true;
             if (byCell < 32) r.goods[byCell] = g;
             at += 9 + n;
@@ -216,12 +213,16 @@ void CTestRoomWorld::Create(const std::vector<uint8_t>& payload, bool bTrade, co
         const uint8_t byFlags = uint8_t(LE(payload, 8, 1));
         r.nCapacity = (byFlags >> 1) & 0x3F;
         r.bPrivate = (byFlags & 0x80) != 0;
-        r.password = Field(payload, 9, 5);
-        r.title = Field(payload, 15, LE(payload, 14, 1));
+        r.password = NameAt(payload, 9, 5);
+        r.title = NameAt(payload, 15, LE(payload, 14, 1));
     }
     m_Rooms.push_back(r);
     send(worldmsg::Payload(nPermit, 0, Out().U8(0).b));
     m_log(std::string("ROOM own ") + (bTrade ? "stall" : "chat room") + " of " + std::to_string(r.nCapacity));
+    if (!bTrade && m_bVisitNext) {
+        m_bVisitNext = false;
+        Visit(m_Rooms.back(), send);
+    }
 }
 
 void CTestRoomWorld::Buy(const std::vector<uint8_t>& payload, const SendFn& send)
@@ -234,31 +235,50 @@ void CTestRoomWorld::Buy(const std::vector<uint8_t>& payload, const SendFn& send
         return;
     }
     Goods& g = r->goods[bySlot];
-    if (m_dwGold < g.dwPrice) return;
-    m_dwGold -= g.dwPrice;
+    const int nCell = int(LE(payload, 9, 1));
+    if (m_Own.dwGold < g.dwPrice || m_Own.inventory.count(nCell)) {
+        m_log("ROOM BAD purchase of slot " + std::to_string(bySlot) + " into cell " + std::to_string(nCell));
+        return;
+    }
+    m_Own.dwGold -= g.dwPrice;
+    m_Own.inventory[nCell] = {g.wCode, g.byCount, g.dwFlags};
     g.bTaken = false;
-    send(worldmsg::Payload(TSMSG_TRADE_ROOM_ITEM_SOLD, 0, Out().U32(dwRoom).U8(bySlot).Text(m_OwnName, 19).U8(g.byCount).b));
-    m_log("ROOM bought slot " + std::to_string(bySlot) + " into cell " + std::to_string(LE(payload, 9, 1)));
+    send(worldmsg::Payload(TSMSG_TRADE_ROOM_ITEM_SOLD, 0, Out().U32(dwRoom).U8(bySlot).Name(m_OwnName, 19).U8(g.byCount).b));
+    m_log("ROOM bought slot " + std::to_string(bySlot) + " into cell " + std::to_string(nCell));
+}
+
+void CTestRoomWorld::Visit(Room& own, const SendFn& send)
+{
+    // The visitor shows up first: the client lists only members it knows.
+    send(worldmsg::Bundle({PeerAppear(CHATTER)}));
+    own.members.push_back(CHATTER);
+    Member(own, CHATTER, true, send);
+    m_log("ROOM visit by " + NameOf(CHATTER));
 }
 
 bool CTestRoomWorld::Whisper(const std::vector<uint8_t>& payload, const SendFn& send)
 {
-    const std::string target = Field(payload, 8, 21), text = Field(payload, 29, payload.size());
+    const std::string target = NameAt(payload, 8, 21), text = WhisperText(payload);
     uint32_t dwPeer = 0;
     for (uint32_t id : {CHATTER, KEEPER, MERCHANT})
         if (NameOf(id) == target) dwPeer = id;
     Room* own = FindRoom(m_dwOwnId);
     if (text == "roomfail") {
         m_bFailNext = true;
-    } else if (text == "visit" && own && !own->bTrade) {
-        own->members.push_back(CHATTER);
-        Member(*own, CHATTER, true, send);
+    } else if (text == "visit") {
+        // Into the open own chat room, or into the next one the player opens.
+        m_bVisitNext = !own || own->bTrade;
+        if (!m_bVisitNext) Visit(*own, send);
     } else if (text == "buy" && own && own->bTrade) {
         for (int i = 0; i < 32; ++i) {
             if (!own->goods[i].bTaken) continue;
-            own->goods[i].bTaken = false;
-            send(worldmsg::Payload(TSMSG_TRADE_ROOM_ITEM_SOLD, 0, Out().U32(m_dwOwnId).U8(uint32_t(i)).Text("Chatter", 19).U8(1).b));
-            m_dwGold += own->goods[i].dwPrice;
+            Goods& g = own->goods[i];
+            g.bTaken = false;
+            send(worldmsg::Payload(TSMSG_TRADE_ROOM_ITEM_SOLD, 0,
+                                   Out().U32(m_dwOwnId).U8(uint32_t(i)).Name(PEER_NAMES[0], 19).U8(g.byCount).b));
+            m_Own.inventory.erase(g.byInvenPos);
+            m_Own.dwGold = uint32_t(std::min<uint64_t>(uint64_t(m_Own.dwGold) + g.dwPrice, UINT32_MAX));
+            m_log("ROOM sold slot " + std::to_string(i));
             break;
         }
     } else if ((text == "leave" || text == "back") && PlayerRoom()) {
@@ -318,7 +338,9 @@ bool CTestRoomWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payloa
     case TSMSG_CHAT_ROOM_SAY:
     case TSMSG_TRADE_ROOM_SAY: {
         const Room* r = FindRoom(LE(payload, 8, 4));
-        if (r) Say(*r, m_dwOwnId, Field(payload, 13, LE(payload, 12, 1)), send);
+        const std::string text = NameAt(payload, 13, LE(payload, 12, 1));
+        m_log("ROOM say " + text);
+        if (r) Say(*r, m_dwOwnId, text, send);
         return true;
     }
     case TSMSG_TRADE_ROOM_BUY: Buy(payload, send); return true;

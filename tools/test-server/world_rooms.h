@@ -5,9 +5,10 @@
 // peer speaks every 10 s in the room the player is in, and whispers steer the peers: "leave",
 // "back" and "close" (to a room's owner), "edit", "away", "price", "remove" and "add" (to the
 // stall's owner), "roomfail" (the next own room is refused), "visit" and "buy" (a peer comes into
-// the player's chat room or buys from its stall). The player's own rooms are permitted, its stall
+// the player's chat room, now or when it opens, or buys from its stall). The player's own rooms are permitted, its stall
 // edits echoed, and a purchase moves the item and the gold.
 
+#include "tools/test-server/world_items.h"
 #include "tools/writers/worldmsg_writer.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ class CTestRoomWorld {
 public:
     using SendFn = std::function<void(const std::vector<uint8_t>&)>;
 
-    explicit CTestRoomWorld(std::function<void(const std::string&)> log) : m_log(std::move(log)) {}
+    // The own items and gold are the server's model of the own character's.
+    CTestRoomWorld(std::function<void(const std::string&)> log, CTestOwnItems& own) : m_log(std::move(log)), m_Own(own) {}
 
     // The peers' appearances and their signs for the first bundle.
     void OnJoin(uint32_t dwOwnId, const std::string& ownName, std::vector<worldmsg::Bytes>& subs);
@@ -50,20 +52,23 @@ private:
     Room* FindRoom(uint32_t dwOwner);
     Room* PlayerRoom();  // the room the player is in
     std::string NameOf(uint32_t dwId) const;
+    worldmsg::Bytes PeerAppear(uint32_t dwId) const;
     void Join(const std::vector<uint8_t>& payload, bool bTrade, const SendFn& send);
     void Leave(uint32_t dwRoom, const SendFn& send);
     void Create(const std::vector<uint8_t>& payload, bool bTrade, const SendFn& send);
     void Buy(const std::vector<uint8_t>& payload, const SendFn& send);
     bool Whisper(const std::vector<uint8_t>& payload, const SendFn& send);
     void Say(const Room& room, uint32_t dwSpeaker, const std::string& text, const SendFn& send);
+    void Visit(Room& own, const SendFn& send);
     void Member(const Room& room, uint32_t dwMember, bool bEnter, const SendFn& send);
 
     std::function<void(const std::string&)> m_log;
     uint32_t m_dwOwnId = 0;
     std::string m_OwnName;
-    uint32_t m_dwGold = 1500000;
+    CTestOwnItems& m_Own;
     std::vector<Room> m_Rooms;
     bool m_bFailNext = false;
+    bool m_bVisitNext = false;
     uint64_t m_qwNextSay = 0;
     int m_nSayTurn = 0;
 };

@@ -39,4 +39,15 @@ inline std::string NameAt(const std::vector<uint8_t>& payload, size_t at, size_t
     return std::string(p, strnlen(p, std::min(width, payload.size() - at)));
 }
 
+// The words of a whisper request: its counted text (count at 28, text from 29) without the
+// "[sender] " the client puts before them.
+inline std::string WhisperText(const std::vector<uint8_t>& payload)
+{
+    if (payload.size() < 30) return {};
+    const char* p = reinterpret_cast<const char*>(payload.data()) + 29;
+    std::string text(p, strnlen(p, std::min<size_t>(payload[28], payload.size() - 29)));
+    if (!text.empty() && text[0] == '[' && text.find("] ") != std::string::npos) text = text.substr(text.find("] ") + 2);
+    return text;
+}
+
 }  // namespace worldbytes
