@@ -45,8 +45,7 @@ constexpr BYTE BOX_OK = 1;
 constexpr BYTE BOX_YES_NO = 2;
 constexpr int SOUND_AMBIENT = 482;
 constexpr int SOUND_SELECT_BASE = 484;  // + the preview's model kind
-constexpr int SOUND_HOVER = 6;
-constexpr int SOUND_PRESS = 7;
+constexpr int SOUND_PRESS = PREGAME_SOUND_PRESS;
 constexpr int MARKER_TYPE = 11;
 constexpr int NAME_FIELD_LIMIT = 20;
 constexpr float CLOUD_STEP = 10.0f;
@@ -521,11 +520,7 @@ void CCharSelectScene::Render()
                                        pMap ? pMap->szDisplayName : "");
             }
         }
-        if (g_pControlManager) g_pControlManager->Render();
-        if (g_pMessageBox) g_pMessageBox->Render();
-        RECT rcFrame = {0, 0, 1024, 83};
-        g_pGraphics->BltFast(0, 0, m_pTopFrame, &rcFrame, 0);
-        g_pGraphics->BltFast(0, 685, m_pBottomFrame, &rcFrame, 0);
+        PreGameDrawOverlay(m_pTopFrame, m_pBottomFrame);
         pDevice->EndScene();
     }
     if (g_pConfig) PutsHan(g_pConfig);
@@ -552,31 +547,12 @@ void CCharSelectScene::ActOnBoxResult(BYTE byResult, int bByEnter)
 
 void CCharSelectScene::OnMouseMove(HWND, int nX, int nY, WPARAM)
 {
-    if (g_pMouse) {
-        if (g_pMouse->m_bBusy) return;
-        g_pMouse->SetPosition(nX, nY);
-        g_pMouse->DrawFront();
-    }
-    if (PreGameBoxOpen()) {
-        g_pMessageBox->OnMouseMove(nX, nY);
-        return;
-    }
-    const int nHovered = g_pControlManager ? g_pControlManager->GetHoveredButton() : -1;
-    if (nHovered == m_nLastHoveredButton) return;
-    m_nLastHoveredButton = nHovered;
-    if (nHovered != -1) PreGamePlaySound(SOUND_HOVER);
+    PreGameMouseMove(nX, nY, &m_nLastHoveredButton);
 }
 
 void CCharSelectScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
 {
-    if (PreGameNoticeShown()) return;
-    if (PreGameBoxOpen()) {
-        g_pMessageBox->OnLButtonDown(nX, nY);
-        return;
-    }
-    if (g_pControlManager &&
-        (g_pControlManager->GetClickedButton() != -1 || g_pControlManager->GetHoveredButton() != -1))
-        PreGamePlaySound(SOUND_PRESS);
+    PreGameLButtonDown(nX, nY);
 }
 
 void CCharSelectScene::SelectPreview(int nSlotValue)
@@ -656,10 +632,7 @@ void CCharSelectScene::StartGame(int nRefusalTitle, int nRefusalText, int nNotic
 void CCharSelectScene::OnLButtonUp(HWND, int nX, int nY, WPARAM)
 {
     CControlManager* pControls = g_pControlManager;
-    auto clearClicks = [pControls] {
-        if (pControls)
-            for (int nId = 0; nId < CHARSEL_BUTTON_COUNT; ++nId) pControls->SetButtonClicked(nId, 0);
-    };
+    auto clearClicks = [] { PreGameClearClicks(CHARSEL_BUTTON_COUNT); };
     if (PreGameNoticeShown()) return clearClicks();
     if (PreGameBoxOpen()) {
         clearClicks();

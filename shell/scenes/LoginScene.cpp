@@ -44,8 +44,7 @@ namespace {
 constexpr const char* SCENE_MODEL_FILE = "Account.scn";
 constexpr BYTE BOX_OK = 1;
 constexpr int SOUND_AMBIENT = 482;
-constexpr int SOUND_HOVER = 6;
-constexpr int SOUND_PRESS = 7;
+constexpr int SOUND_PRESS = PREGAME_SOUND_PRESS;
 constexpr int NO_HOVER = 255;
 constexpr int EDIT_FIRST_SIZE = 16;   // buffer and maximum of the first form
 constexpr int EDIT_RETURN_SIZE = 20;  // after SReturn
@@ -348,11 +347,7 @@ void CLoginScene::Render()
                                        g_pConfig->m_servers[size_t(nEntry)].szName);
             }
         }
-        if (g_pControlManager) g_pControlManager->Render();
-        if (g_pMessageBox) g_pMessageBox->Render();
-        RECT rcFrame = {0, 0, 1024, 83};
-        g_pGraphics->BltFast(0, 0, m_pTopFrame, &rcFrame, 0);
-        g_pGraphics->BltFast(0, 685, m_pBottomFrame, &rcFrame, 0);
+        PreGameDrawOverlay(m_pTopFrame, m_pBottomFrame);
         pDevice->EndScene();
     }
     if (g_pConfig) PutsHan(g_pConfig);
@@ -550,35 +545,12 @@ void CLoginScene::TryLogIn(int nAccountTitle, int nAccountText, int nPasswordTit
 
 void CLoginScene::OnMouseMove(HWND, int nX, int nY, WPARAM)
 {
-    if (g_pMouse) {
-        if (g_pMouse->m_bBusy) return;
-        // The cursor follows on the front at once, not only with the next frame.
-        g_pMouse->SetPosition(nX, nY);
-        g_pMouse->DrawFront();
-    }
-    if (BoxOpen()) {
-        Box()->OnMouseMove(nX, nY);
-        return;
-    }
-    const int nHovered = g_pControlManager ? g_pControlManager->GetHoveredButton() : -1;
-    if (nHovered == m_nLastHoveredButton) return;
-    m_nLastHoveredButton = nHovered;
-    if (nHovered != -1) PlaySound(SOUND_HOVER);
+    PreGameMouseMove(nX, nY, &m_nLastHoveredButton);
 }
 
 void CLoginScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
 {
-    if (NoticeShown()) return;
-    if (BoxOpen()) {
-        Box()->OnLButtonDown(nX, nY);
-        return;
-    }
-    // A button's draw latches the press only in the next frame, so the button under the mouse is
-    // the one going down now.
-    if (g_pControlManager &&
-        (g_pControlManager->GetClickedButton() != -1 || g_pControlManager->GetHoveredButton() != -1))
-        PlaySound(SOUND_PRESS);
-    if (!m_byServerListMode) return;
+    if (!PreGameLButtonDown(nX, nY) || !m_byServerListMode) return;
     const int nRow = HitServerRow(nX, nY);
     if (nRow < 0) return;
     PlaySound(SOUND_PRESS);
@@ -588,10 +560,7 @@ void CLoginScene::OnLButtonDown(HWND, int, int nX, int nY, WPARAM)
 void CLoginScene::OnLButtonUp(HWND, int nX, int nY, WPARAM)
 {
     CControlManager* pControls = g_pControlManager;
-    auto clearClicks = [pControls] {
-        if (pControls)
-            for (int nId = 0; nId < LOGIN_BUTTON_COUNT; ++nId) pControls->SetButtonClicked(nId, 0);
-    };
+    auto clearClicks = [] { PreGameClearClicks(LOGIN_BUTTON_COUNT); };
     // A press ignored here must not stay latched, or a later click on another button would act as
     // this one (the lowest latched id wins).
     if (NoticeShown()) return clearClicks();

@@ -10,6 +10,7 @@
 #include "shell/core/frameglobals.h"
 #include "shell/core/log.h"
 #include "shell/gfx/Graphics.h"
+#include "shell/gfx/Mouse.h"
 #include "shell/gfx/RenderList.h"
 #include "shell/hud/ControlManager.h"
 #include "shell/hud/MessageBox.h"
@@ -140,6 +141,54 @@ void PreGameFlicker(int nLight, float* pfValue, float* pfChange)
     light.dcvDiffuse.g = *pfValue;
     light.dcvDiffuse.b = 0.7f * *pfValue;
     if (pDevice) pDevice->SetLight(DWORD(nLight), &light);
+}
+
+void PreGameMouseMove(int nX, int nY, int* pnLastHovered)
+{
+    if (g_pMouse) {
+        if (g_pMouse->m_bBusy) return;
+        // The cursor follows on the front at once, not only with the next frame.
+        g_pMouse->SetPosition(nX, nY);
+        g_pMouse->DrawFront();
+    }
+    if (PreGameBoxOpen()) {
+        g_pMessageBox->OnMouseMove(nX, nY);
+        return;
+    }
+    const int nHovered = g_pControlManager ? g_pControlManager->GetHoveredButton() : -1;
+    if (nHovered == *pnLastHovered) return;
+    *pnLastHovered = nHovered;
+    if (nHovered != -1) PreGamePlaySound(PREGAME_SOUND_HOVER);
+}
+
+bool PreGameLButtonDown(int nX, int nY)
+{
+    if (PreGameNoticeShown()) return false;
+    if (PreGameBoxOpen()) {
+        g_pMessageBox->OnLButtonDown(nX, nY);
+        return false;
+    }
+    // A button's draw latches the press only in the next frame, so the button under the mouse is
+    // the one going down now.
+    if (g_pControlManager &&
+        (g_pControlManager->GetClickedButton() != -1 || g_pControlManager->GetHoveredButton() != -1))
+        PreGamePlaySound(PREGAME_SOUND_PRESS);
+    return true;
+}
+
+void PreGameClearClicks(int nButtonCount)
+{
+    if (g_pControlManager)
+        for (int nId = 0; nId < nButtonCount; ++nId) g_pControlManager->SetButtonClicked(nId, 0);
+}
+
+void PreGameDrawOverlay(IDirectDrawSurface7* pTopFrame, IDirectDrawSurface7* pBottomFrame)
+{
+    if (g_pControlManager) g_pControlManager->Render();
+    if (g_pMessageBox) g_pMessageBox->Render();
+    RECT rcFrame = {0, 0, 1024, 83};
+    g_pGraphics->BltFast(0, 0, pTopFrame, &rcFrame, 0);
+    g_pGraphics->BltFast(0, 685, pBottomFrame, &rcFrame, 0);
 }
 
 void PreGameLoadPicture(const char* pszFile, IDirectDrawSurface7** ppSurface)

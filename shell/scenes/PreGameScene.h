@@ -11,6 +11,10 @@
 
 struct LOGINQUAD;
 
+// The interface sounds of both scenes: the mouse coming onto a button, and a press.
+constexpr int PREGAME_SOUND_HOVER = 6;
+constexpr int PREGAME_SOUND_PRESS = 7;
+
 bool PreGameBoxOpen();
 bool PreGameNoticeShown();
 void PreGameClearNotice();
@@ -46,6 +50,17 @@ void PreGameScrollClouds(const PREGAMECLOUDS& clouds, float fStep);
 bool PreGameStepDue(DWORD* pdwLast, DWORD dwStepMs);
 // The flicker of a scene's torch light: one step of the value between 0.6 and 0.9 onto light nLight.
 void PreGameFlicker(int nLight, float* pfValue, float* pfChange);
+
+// The mouse moved: the cursor follows at once; the open box takes the move; else a button newly
+// under the mouse sounds (*pnLastHovered keeps the last one).
+void PreGameMouseMove(int nX, int nY, int* pnLastHovered);
+// A left press: the notice takes it (false); the open box takes it (false); else a press on a
+// button sounds and the scene goes on with the press (true).
+bool PreGameLButtonDown(int nX, int nY);
+// Unlatches the presses of the scene's buttons 0 to nButtonCount - 1.
+void PreGameClearClicks(int nButtonCount);
+// The top of every frame: the controls, the message box and the two frame pictures.
+void PreGameDrawOverlay(IDirectDrawSurface7* pTopFrame, IDirectDrawSurface7* pBottomFrame);
 
 // One picture of a scene: the member it loads into and its file.
 template <class TScene> struct PREGAMEPICTURE {
