@@ -459,13 +459,7 @@ void CMonster::SetAction(int nMotion)
     if (nMotion == MONSTER_MOTION_DEATH && m_bAltSet &&
         (m_bKind == KIND_SPLIT_A || m_bKind == KIND_ROOTED || m_bKind == KIND_SPLIT_B))
         m_bAltSet = 0;
-    if (m_bAltSet && m_pModel && (nMotion < 0 || nMotion >= MONSTER_SPECIAL_SLOTS || !m_pModel->m_Specials[size_t(nMotion)].HasClip())) {
-        nMotion = MONSTER_MOTION_IDLE;
-        m_SkinCache.SelectAnimation(nMotion);
-    }
-    m_bCurFrame = 0;
-    m_dwAnimationStart = g_dwFrameTime;
-    m_wAnimationId = uint16_t(nMotion);
+    StartMonsterMotion(*this, nMotion);
 }
 
 void CMonster::OnHit() { StartIdleHitMotion(*this); }
@@ -524,12 +518,7 @@ void CMonster::EndAction()
 int CMonster::BeginMove()
 {
     if (IsDead() || m_wAnimationId == MONSTER_MOTION_DEATH) return 0;
-    if (m_wAnimationId != MONSTER_MOTION_WALK) {
-        m_bCurFrame = 0;
-        m_dwAnimationStart = g_dwFrameTime;
-        m_SkinCache.SelectAnimation(MONSTER_MOTION_WALK);
-    }
-    m_wAnimationId = MONSTER_MOTION_WALK;
+    StartWalkMotion(*this);
     MarkLargeCells(1);
     return 1;
 }

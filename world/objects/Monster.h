@@ -81,6 +81,33 @@ template <class TActor> void StartIdleHitMotion(TActor& actor)
         actor.SetAction(MONSTER_MOTION_HIT);
 }
 
+// A monster-like actor's motion starts now. With the alternate motion set on, a motion the set has
+// no clip for plays the idle motion instead.
+template <class TActor> void StartMonsterMotion(TActor& actor, int nMotion)
+{
+    if (actor.m_bAltSet && actor.m_pModel) {
+        const auto& specials = actor.m_pModel->m_Specials;
+        if (nMotion < 0 || size_t(nMotion) >= specials.size() || !specials[size_t(nMotion)].HasClip()) {
+            nMotion = MONSTER_MOTION_IDLE;
+            actor.m_SkinCache.SelectAnimation(nMotion);
+        }
+    }
+    actor.m_bCurFrame = 0;
+    actor.m_dwAnimationStart = g_dwFrameTime;
+    actor.m_wAnimationId = uint16_t(nMotion);
+}
+
+// A monster-like actor takes to walking: the walk clip starts over unless it is already walking.
+template <class TActor> void StartWalkMotion(TActor& actor)
+{
+    if (actor.m_wAnimationId != MONSTER_MOTION_WALK) {
+        actor.m_bCurFrame = 0;
+        actor.m_dwAnimationStart = g_dwFrameTime;
+        actor.m_SkinCache.SelectAnimation(MONSTER_MOTION_WALK);
+    }
+    actor.m_wAnimationId = MONSTER_MOTION_WALK;
+}
+
 // The end of a monster-like actor's motion (a monster or a player's monster form): the pending
 // action starts (a hit waits while walking), else the walk goes on with its frame kept inside the
 // clip, else the idle motion chosen by fnIdle, now and then the second idle.

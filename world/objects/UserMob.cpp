@@ -318,14 +318,7 @@ void CUserMob::SetAction(int nMotion)
     if (IsAttackMotion(nMotion) && m_pOwner && g_pObjectManager)
         if (CGameObject* pTarget = g_pObjectManager->FindObject(int32_t(m_pOwner->m_dwTargetId)))
             StartAttackEffects(nMotion, *pTarget);
-    if (m_bAltSet && m_pModel &&
-        (nMotion >= MONSTER_SPECIAL_SLOTS || !m_pModel->m_Specials[size_t(nMotion)].HasClip())) {
-        nMotion = MONSTER_MOTION_IDLE;
-        m_SkinCache.SelectAnimation(nMotion);
-    }
-    m_bCurFrame = 0;
-    m_dwAnimationStart = g_dwFrameTime;
-    m_wAnimationId = uint16_t(nMotion);
+    StartMonsterMotion(*this, nMotion);
 }
 
 void CUserMob::OnActionEnd()
@@ -341,12 +334,7 @@ int CUserMob::BeginMove()
 {
     if (m_wAnimationId > 9) m_wAnimationId = MONSTER_MOTION_IDLE;
     if (IsDead() || m_wAnimationId == MONSTER_MOTION_DEATH) return 0;
-    if (m_wAnimationId != MONSTER_MOTION_WALK) {
-        m_bCurFrame = 0;
-        m_dwAnimationStart = g_dwFrameTime;
-        m_SkinCache.SelectAnimation(MONSTER_MOTION_WALK);
-    }
-    m_wAnimationId = MONSTER_MOTION_WALK;
+    StartWalkMotion(*this);
     const CharacterKindInfo* pKind = g_pConfig && m_pOwner ? g_pConfig->GetCharacterKindInfo(m_pOwner->m_bKind) : nullptr;
     if (pKind) {
         const int nIndex = std::max(0, int(pKind->byStepTimeIndex) - (m_pOwner->IsRunning() ? 2 : 0));
