@@ -205,12 +205,7 @@ void CUIBank::OnLButtonUp(CUIWnd* pSender, int /*x*/, int /*y*/)
     CUIInputDlg& dlg = g_pUIWndMng->m_InputDlg;
     if (const HWND hEdit = dlg.m_Edit.GetEditWindow()) SendMessage(hEdit, EM_LIMITTEXT, WPARAM(BANK_GOLD_DIGITS), 0);
     dlg.SetCallbacks(BankWithdrawCallback, MoneyDialogCancelCallback);
-    dlg.SetTitle(MessageLine(LINE_WITHDRAW_TITLE));
-    dlg.CenterOn(this);
-    dlg.Show(true);
-    g_pUIWndMng->BringToFront(&dlg);
-    g_pUIWndMng->SetModal(&dlg);
-    g_pUIWndMng->m_bInputDlgOpen = 1;
+    dlg.OpenOver(this, MessageLine(LINE_WITHDRAW_TITLE));
     dlg.m_Edit.SetText("");
     dlg.m_Edit.m_bDraw = 1;
     dlg.m_Edit.Activate();

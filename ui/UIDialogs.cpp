@@ -174,6 +174,17 @@ void CUIInputDlg::SetCallbacks(UIDialogCallback pfnOk, UIDialogCallback pfnCance
     g_pfnInputDlgCancel = pfnCancel;
 }
 
+void CUIInputDlg::OpenOver(CUIWnd* pOwner, const char* pszTitle)
+{
+    SetTitle(pszTitle);
+    CenterOn(pOwner);
+    Show(true);
+    if (!g_pUIWndMng) return;
+    g_pUIWndMng->BringToFront(this);
+    g_pUIWndMng->SetModal(this);
+    g_pUIWndMng->m_bInputDlgOpen = 1;
+}
+
 void CUIInputDlg::OnLButtonDown(CUIWnd* /*pSender*/, int /*x*/, int /*y*/)
 {
     DropDraggedSkill();

@@ -60,6 +60,8 @@ public:
                         UIDialogCallback pfnCancel);
     // Only the two globals; both buttons stay visible.
     void SetCallbacks(UIDialogCallback pfnOk, UIDialogCallback pfnCancel);
+    // Opens with its title over the window that asks for an amount, in front and modal.
+    void OpenOver(CUIWnd* pOwner, const char* pszTitle);
     // The amount typed (digits only); an empty text when nothing is typed.
     int GetText(char* pszBuffer, int nSize) const { return m_Edit.GetText(pszBuffer, nSize); }
 

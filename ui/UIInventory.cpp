@@ -417,13 +417,7 @@ void CUIInventory::OnLButtonUp(CUIWnd* pSender, int, int)
         if (g_pMouse) g_pMouse->m_nActionMode = g_pMouse->m_nActionMode == 2 ? 0 : 2;
     } else if (pSender == &m_GoldBtn && !root.m_Trade.IsVisible()) {
         // The dialog's limit, callbacks and edit box come with the dialog's own work.
-        CUIInputDlg& dlg = root.m_InputDlg;
-        dlg.SetTitle(MessageLine(742));
-        dlg.CenterOn(this);
-        dlg.Show(true);
-        root.BringToFront(&dlg);
-        root.SetModal(&dlg);
-        root.m_bInputDlgOpen = 1;
+        root.m_InputDlg.OpenOver(this, MessageLine(742));
     }
 }
 

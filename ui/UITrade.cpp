@@ -313,12 +313,7 @@ void CUITrade::PressGold()
     CUIWndMng& root = *g_pUIWndMng;
     CUIInputDlg& dlg = root.m_InputDlg;
     dlg.SetCallbacks(TradeGoldInputCallback, MoneyDialogCancelCallback);
-    dlg.SetTitle(MessageLine(LINE_GOLD_TITLE));
-    dlg.CenterOn(this);
-    dlg.Show(true);
-    root.BringToFront(&dlg);
-    root.SetModal(&dlg);
-    root.m_bInputDlgOpen = 1;
+    dlg.OpenOver(this, MessageLine(LINE_GOLD_TITLE));
     dlg.m_Edit.m_bDraw = 1;
     dlg.m_Edit.Activate();
     dlg.m_Edit.SetText("");
