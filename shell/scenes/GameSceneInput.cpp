@@ -53,6 +53,17 @@ CGameObject* FindObject(DWORD dwId, int nKind)
     }
 }
 
+// The object a form's attack aims at; one that cannot be a target drops both locked targets.
+CGameObject* FindFormTarget(DWORD dwId, int nKind)
+{
+    CGameObject* pTarget = FindObject(dwId, nKind);
+    if (pTarget && !pTarget->IsTargetable()) {
+        g_pMouse->m_dwLeftLockTarget = g_pMouse->m_dwRightLockTarget = 0;
+        return nullptr;
+    }
+    return pTarget;
+}
+
 bool IsLargeMonster(const CGameObject* pObject, int nKind)
 {
     if (nKind != OBJTYPE_MONSTER || !g_pConfig) return false;
@@ -216,12 +227,8 @@ void CGameScene::FormAttackClick(DWORD dwTarget, int nKind, bool bSkill)
         ChatNoticeBoth(TEXT_NO_COMBAT, COLOR_REFUSAL);
         return;
     }
-    CGameObject* pTarget = FindObject(dwTarget, nKind);
+    CGameObject* pTarget = FindFormTarget(dwTarget, nKind);
     if (!pTarget) return;
-    if (!pTarget->IsTargetable()) {
-        g_pMouse->m_dwLeftLockTarget = g_pMouse->m_dwRightLockTarget = 0;
-        return;
-    }
     const int nMotion = bSkill ? FORM_SKILL_MOTION : Rand() % 2 + 3;
     const int nAttackType = bSkill ? FORM_SKILL_ATTACK_TYPE : 0;
     CStepList path;
@@ -423,12 +430,7 @@ void CGameScene::DoRightAction()
     int nKind = bLocked ? g_pMouse->m_byLockKind : g_pMouse->m_byHeldKind;
     if (g_pMouse->m_byUIPress) return;
     if (pForm) {
-        CGameObject* pTarget = FindObject(dwTarget, nKind);
-        if (!pTarget) return;
-        if (!pTarget->IsTargetable()) {
-            g_pMouse->m_dwLeftLockTarget = g_pMouse->m_dwRightLockTarget = 0;
-            return;
-        }
+        if (!FindFormTarget(dwTarget, nKind)) return;
         if (pForm->CanAttack() && pForm->m_bSkillAttack && nKind == OBJTYPE_PLAYER) FormAttackClick(dwTarget, nKind, true);
         return;
     }
