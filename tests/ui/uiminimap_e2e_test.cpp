@@ -1,7 +1,8 @@
 // The minimap end to end: the client runs in its own process on the sample data against the test
 // server; in the world the minimap shows the sample field's area image with the own marker, and
-// the marker moves as the character walks; the debug phrase typed in the chat adds the monsters'
-// markers. The minimap before and after the walk is saved as artifacts.
+// the marker moves as the character walks; a drag pans the view and it glides back, its buttons
+// make it translucent and small; the debug phrase typed in the chat adds the monsters' markers.
+// The minimap's part of the screens is saved as artifacts.
 
 #include "platform/winmsg.h"
 #include "platform/wintypes.h"
@@ -12,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -58,6 +61,24 @@ POINT OwnMarker(const SCREEN& s)
             if (p.r > 200 && p.g > 200 && p.b < 80) sx += x, sy += y, ++n;
         }
     return n >= 20 ? POINT{LONG(sx / n), LONG(sy / n)} : POINT{-1, -1};
+}
+
+// The mean difference (0-765 a pixel) of the view's square between two screens.
+double ViewDifference(const SCREEN& a, const SCREEN& b)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = VIEW_TOP; y < VIEW_TOP + VIEW_SIZE; ++y)
+        for (int x = VIEW_LEFT; x < std::min(VIEW_LEFT + VIEW_SIZE, a.nWidth); ++x, ++n) {
+            const RGB8 p = Pixel(a, x, y), q = Pixel(b, x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+        }
+    return n ? sum / n : 0;
+}
+
+bool Near(POINT a, POINT b, int nTolerance)
+{
+    return std::abs(a.x - b.x) <= nTolerance && std::abs(a.y - b.y) <= nTolerance;
 }
 
 // The minimap's part of a screen as a PPM artifact for a person to look at.
@@ -115,6 +136,49 @@ TEST(MiniMapEndToEnd, TheOwnMarkerMovesAsTheCharacterWalks)
     // Down the screen is down the area image (the camera looks north), left is left.
     EXPECT_LT(after.x, before.x) << "from " << before.x << "," << before.y << " to " << after.x << "," << after.y;
     EXPECT_GT(after.y, before.y) << "from " << before.x << "," << before.y << " to " << after.x << "," << after.y;
+
+    // Once the character stands still, a drag on the view from its lower right toward its upper
+    // left pans the picture by the mouse's way (zoom 180: one view pixel is one picture pixel);
+    // while it is held the own point stands at the view's middle, and after the release the view
+    // glides back to the character within a few frames.
+    POINT still = after;
+    for (int i = 0; i < 10; ++i) {
+        Sleep(700);
+        ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_walked.bmp", screen));
+        const POINT now = OwnMarker(screen);
+        if (now.x == still.x && now.y == still.y) break;
+        still = now;
+    }
+    client.Command("move 1000 220");
+    client.Command("down 1000 220");
+    for (int i = 1; i <= 4; ++i) client.Command("move " + std::to_string(1000 - 35 * i) + " " + std::to_string(220 - 35 * i));
+    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_panned.bmp", screen));
+    SaveMiniMapArtifact(screen, "minimap_panned.ppm");
+    const POINT middle = {MAP_LEFT + 91 + 5, MAP_TOP + 109 + 5};
+    EXPECT_TRUE(Near(OwnMarker(screen), middle, 2)) << "held pan: the own point at " << OwnMarker(screen).x << ","
+                                                     << OwnMarker(screen).y;
+    client.Command("up 860 80");
+    Sleep(1000);
+    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_glided.bmp", screen));
+    EXPECT_TRUE(Near(OwnMarker(screen), still, 1)) << "after the glide: " << OwnMarker(screen).x << ","
+                                                    << OwnMarker(screen).y << ", before the pan " << still.x << ","
+                                                    << still.y;
+
+    // The translucency button lets the field show through the view; the minimise button leaves
+    // only the title and the label, so the field shows where the view was. Each toggles back.
+    const SCREEN opaque = screen;
+    const POINT translucent = {MAP_LEFT + 6 + 7, MAP_TOP + 3 + 6}, minimise = {MAP_LEFT + 23 + 7, MAP_TOP + 3 + 6};
+    for (const auto& [button, name] : {std::pair{translucent, "minimap_translucent.ppm"}, std::pair{minimise, "minimap_minimised.ppm"}}) {
+        client.Click(button.x, button.y);
+        Sleep(500);
+        ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_button.bmp", screen));
+        SaveMiniMapArtifact(screen, name);
+        EXPECT_GT(ViewDifference(screen, opaque), 40) << name;
+        client.Click(button.x, button.y);
+        Sleep(500);
+        ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_button.bmp", screen));
+        EXPECT_LT(ViewDifference(screen, opaque), 10) << name << " toggled back";
+    }
 
     // The debug phrase: every monster shows with the fifth marker (red), translucent over the view.
     const int nRedBefore = CountRed(screen);

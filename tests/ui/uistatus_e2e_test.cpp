@@ -1,17 +1,19 @@
 // The status window and the skill book end to end: the client runs in its own process on the
 // sample data against the test server; in the world S shows the status window with its raise
 // buttons (the character has three unspent points), a click on the strength button reaches the
-// server as a stat raise, and T shows the skill book, whose tabs turn its pages. The screens are
-// saved as artifacts.
+// server as a stat raise, and T shows the skill book, whose tabs turn its pages and whose learned
+// skill is dragged from its row. The screens are saved as artifacts.
 
 #include "platform/wintypes.h"
 #include "tests/net/testserverprocess.h"
 #include "tests/support/injectedclient.h"
 #include "tests/support/tempdir.h"
+#include "tools/writers/book_map_images.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -86,6 +88,26 @@ TEST(StatusWindowEndToEnd, AClickOnARaiseButtonReachesTheServerAndTheBookTurnsIt
         const std::string name = "skillbook_page" + std::to_string(nPage) + ".bmp";
         ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), name.c_str(), screen));
     }
+
+    // Back on page 1 (the dagger group), a press on the first row's learned skill 23 starts the
+    // drag: its icon follows the mouse at 28 x 28.
+    const POINT tab = BookTab(1);
+    client.Click(tab.x, tab.y);
+    Sleep(500);
+    const POINT icon = {BOOK_LEFT + 17 + 28, BOOK_TOP + 98 + 28};
+    client.Command("move " + std::to_string(icon.x) + " " + std::to_string(icon.y));
+    client.Command("down " + std::to_string(icon.x) + " " + std::to_string(icon.y));
+    client.Command("move 200 600");
+    Sleep(300);
+    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "skillbook_drag.bmp", screen));
+    client.Command("up 200 600");
+    // Above and left of the pointer, inside the square (186-214, 586-614), away from its number.
+    const uint16_t c = SampleIconColour(23, false);
+    const auto near = [](int a, int n5) { return std::abs(a - n5 * 255 / 31) < 24; };
+    const size_t at = screen.nOffset + size_t(screen.nHeight - 1 - 590) * screen.nStride + size_t(190) * 3;
+    EXPECT_TRUE(near(screen.data[at + 2], c >> 10 & 31) && near(screen.data[at + 1], c >> 5 & 31) &&
+                near(screen.data[at], c & 31))
+        << "the dragged icon is not at the mouse";
 
     for (const std::string& l : server.Lines()) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
     client.Command("quit");
