@@ -4,26 +4,18 @@
 // make it translucent and small; the debug phrase typed in the chat adds the monsters' markers.
 // The minimap's part of the screens is saved as artifacts.
 
-#include "platform/winmsg.h"
-#include "platform/wintypes.h"
-#include "tests/net/testserverprocess.h"
-#include "tests/support/injectedclient.h"
-#include "tests/support/tempdir.h"
+#include "tests/support/worldsession.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace {
-
-void Sleep(int nMs) { std::this_thread::sleep_for(std::chrono::milliseconds(nMs)); }
 
 // The minimap's default place and its 180 x 180 view.
 constexpr int MAP_LEFT = 833, MAP_TOP = 33;
@@ -100,35 +92,28 @@ void SaveMiniMapArtifact(const SCREEN& s, const char* pszName)
 
 }  // namespace
 
-TEST(MiniMapEndToEnd, TheOwnMarkerMovesAsTheCharacterWalks)
+TEST(MiniMapEndToEnd, TheOwnMarkerFollowsTheWalkAndTheViewPansAndToggles)
 {
-    CTempDir dir;
-    ASSERT_FALSE(dir.Path().empty());
-    CTestServerProcess server({});
-    ASSERT_TRUE(server.Ok());
-    ASSERT_TRUE(PrepareSampleRun(dir.Path(), server));
-
-    CClientProcess client(dir.Path());
-    ASSERT_TRUE(client.Ok());
-    ASSERT_TRUE(StartFirstCharacterAsDemo(client, server)) << "Alpha did not enter the world";
-    SCREEN screen;
-    ASSERT_TRUE(WaitForField(client, dir.Path(), "minimap_field.bmp", screen, true)) << "the field did not show";
+    CClientSession session;
+    ASSERT_TRUE(session.Started());
+    ASSERT_TRUE(session.EnterField("minimap_field.bmp", true));
+    const SCREEN& screen = session.Screen();
     SaveMiniMapArtifact(screen, "minimap_before_walk.ppm");
     const POINT before = OwnMarker(screen);
     ASSERT_GE(before.x, 0) << "no own marker on the minimap";
 
     // Hold the button below and left of the character: it walks toward the pointer.
-    client.Command("move 300 600");
-    Sleep(300);
-    client.Command("down 300 600");
-    Sleep(1500);
-    client.Command("up 300 600");
-    EXPECT_TRUE(server.WaitLine("RECV game TSMSG_MOVE ok", 8000)) << "no walk";
+    session.Move(300, 600);
+    session.Pause(300);
+    session.Press(300, 600);
+    session.Pause(1500);
+    session.Release(300, 600);
+    EXPECT_TRUE(session.WaitLine("RECV game TSMSG_MOVE ok", 8000)) << "no walk";
     // The walk takes a while on a loaded machine: look until the marker has moved, at most 10 s.
     POINT after = before;
     for (int i = 0; i < 10 && after.x == before.x && after.y == before.y; ++i) {
-        Sleep(1000);
-        ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_walked.bmp", screen));
+        session.Pause(1000);
+        ASSERT_TRUE(session.Shot("minimap_walked.bmp"));
         after = OwnMarker(screen);
     }
     SaveMiniMapArtifact(screen, "minimap_after_walk.ppm");
@@ -143,55 +128,51 @@ TEST(MiniMapEndToEnd, TheOwnMarkerMovesAsTheCharacterWalks)
     // glides back to the character within a few frames.
     POINT still = after;
     for (int i = 0; i < 10; ++i) {
-        Sleep(700);
-        ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_walked.bmp", screen));
+        session.Pause(700);
+        ASSERT_TRUE(session.Shot("minimap_walked.bmp"));
         const POINT now = OwnMarker(screen);
         if (now.x == still.x && now.y == still.y) break;
         still = now;
     }
-    client.Command("move 1000 220");
-    client.Command("down 1000 220");
-    for (int i = 1; i <= 4; ++i) client.Command("move " + std::to_string(1000 - 35 * i) + " " + std::to_string(220 - 35 * i));
-    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_panned.bmp", screen));
+    session.Move(1000, 220);
+    session.Press(1000, 220);
+    for (int i = 1; i <= 4; ++i) session.Move(1000 - 35 * i, 220 - 35 * i);
+    ASSERT_TRUE(session.Shot("minimap_panned.bmp"));
     SaveMiniMapArtifact(screen, "minimap_panned.ppm");
-    const POINT middle = {MAP_LEFT + 91 + 5, MAP_TOP + 109 + 5};
-    EXPECT_TRUE(Near(OwnMarker(screen), middle, 2)) << "held pan: the own point at " << OwnMarker(screen).x << ","
-                                                     << OwnMarker(screen).y;
-    client.Command("up 860 80");
-    Sleep(1000);
-    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_glided.bmp", screen));
-    EXPECT_TRUE(Near(OwnMarker(screen), still, 1)) << "after the glide: " << OwnMarker(screen).x << ","
-                                                    << OwnMarker(screen).y << ", before the pan " << still.x << ","
-                                                    << still.y;
+    const POINT middle = {MAP_LEFT + 91 + 5, MAP_TOP + 109 + 5}, held = OwnMarker(screen);
+    EXPECT_TRUE(Near(held, middle, 2)) << "held pan: the own point at " << held.x << "," << held.y;
+    session.Release(860, 80);
+    session.Pause(1000);
+    ASSERT_TRUE(session.Shot("minimap_glided.bmp"));
+    const POINT glided = OwnMarker(screen);
+    EXPECT_TRUE(Near(glided, still, 1)) << "after the glide: " << glided.x << "," << glided.y << ", before the pan "
+                                        << still.x << "," << still.y;
 
     // The translucency button lets the field show through the view; the minimise button leaves
     // only the title and the label, so the field shows where the view was. Each toggles back.
     const SCREEN opaque = screen;
     const POINT translucent = {MAP_LEFT + 6 + 7, MAP_TOP + 3 + 6}, minimise = {MAP_LEFT + 23 + 7, MAP_TOP + 3 + 6};
-    for (const auto& [button, name] : {std::pair{translucent, "minimap_translucent.ppm"}, std::pair{minimise, "minimap_minimised.ppm"}}) {
-        client.Click(button.x, button.y);
-        Sleep(500);
-        ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_button.bmp", screen));
+    for (const auto& [button, name] :
+         {std::pair{translucent, "minimap_translucent.ppm"}, std::pair{minimise, "minimap_minimised.ppm"}}) {
+        session.Click(button.x, button.y);
+        session.Pause(500);
+        ASSERT_TRUE(session.Shot("minimap_button.bmp"));
         SaveMiniMapArtifact(screen, name);
         EXPECT_GT(ViewDifference(screen, opaque), 40) << name;
-        client.Click(button.x, button.y);
-        Sleep(500);
-        ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_button.bmp", screen));
+        session.Click(button.x, button.y);
+        session.Pause(500);
+        ASSERT_TRUE(session.Shot("minimap_button.bmp"));
         EXPECT_LT(ViewDifference(screen, opaque), 10) << name << " toggled back";
     }
 
     // The debug phrase: every monster shows with the fifth marker (red), translucent over the view.
-    const int nRedBefore = CountRed(screen);
-    client.Command("key " + std::to_string(VK_RETURN));
-    client.Command("text /별 찾아도 볼 길 모르는 나침");
-    client.Command("key " + std::to_string(VK_RETURN));
-    Sleep(800);
-    ASSERT_TRUE(TakeShotArtifact(client, dir.Path(), "minimap_debug_markers.bmp", screen));
+    EXPECT_EQ(CountRed(screen), 0);
+    session.Say("/별 찾아도 볼 길 모르는 나침");
+    session.Pause(800);
+    ASSERT_TRUE(session.Shot("minimap_debug_markers.bmp"));
     SaveMiniMapArtifact(screen, "minimap_debug_markers.ppm");
-    EXPECT_EQ(nRedBefore, 0);
     EXPECT_GT(CountRed(screen), 0) << "no monster marker";
 
-    for (const std::string& l : server.Lines()) EXPECT_EQ(l.find("BAD"), std::string::npos) << l;
-    client.Command("quit");
-    EXPECT_EQ(client.Wait(15000), 0);
+    EXPECT_TRUE(session.NoBadLines());
+    EXPECT_TRUE(session.Quit());
 }
