@@ -2,6 +2,7 @@
 // input become platform input.
 //   text <utf-8>   committed text      key <vk>   a key pressed and released
 //   move <x> <y>   the mouse moved     down <x> <y>, up <x> <y>   the left button there
+//   rdown <x> <y>, rup <x> <y>         the right button there
 //   shot           a screenshot at the end of the next frame
 //   fps            the frame rate (frames presented a second) printed on standard output
 //   quit           WM_DESTROY to the main window
@@ -60,6 +61,10 @@ void ApplyCommands(HWND, UINT, uintptr_t, DWORD)
                 InjectMouseMove(x, y);
             else
                 InjectMouseButton(SDL_BUTTON_LEFT, cmd[0] == 'd', x, y);
+        } else if (cmd.rfind("rdown ", 0) == 0 || cmd.rfind("rup ", 0) == 0) {
+            int x = 0, y = 0;
+            if (std::sscanf(cmd.c_str() + cmd.find(' ') + 1, "%d %d", &x, &y) != 2) continue;
+            InjectMouseButton(SDL_BUTTON_RIGHT, cmd[1] == 'd', x, y);
         } else if (cmd == "fps") {
             std::printf("fps %.1f\n", GetFramesPerSecond());
             std::fflush(stdout);

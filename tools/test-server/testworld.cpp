@@ -44,7 +44,7 @@ void CTestWorld::OnJoin(uint32_t dwCharacterId, const SendFn& send)
         d.exp = m_NpcWorld.m_dwExp = 500000;
     }
     m_MiscWorld.OnJoin(dwCharacterId, OWN_X, OWN_Y, d, m_NpcWorld.m_Inventory);
-    m_ItemUseWorld.AddOwnItems(m_OwnItems.inventory, d);
+    m_ItemUseWorld.AddOwnItems(dwCharacterId, m_OwnItems.inventory, d);
     send(worldmsg::BuildCharacterData(dwCharacterId, d));
     send(worldmsg::Payload(TSMSG_WORLD_TIME, 0, {1, 0, 0, 0}));
 

@@ -11,11 +11,15 @@ using worldbytes::LE;
 
 constexpr uint16_t Code(int category, int index) { return uint16_t((index << 6) | category); }
 constexpr int CAT_CONSUMABLE = 4, CAT_SPECIAL = 5;
+// The sample scroll's destination 0 is the town (world 0 area 0); its cell (60, 44) lies beyond the
+// sample town's 8 x 8 cells, so the arrival puts the character in the town's middle.
+constexpr int SCROLL_X = 3, SCROLL_Y = 3;
 
 }  // namespace
 
-void CTestItemUseWorld::AddOwnItems(Inventory& inventory, worldmsg::CharacterData& d)
+void CTestItemUseWorld::AddOwnItems(uint32_t dwOwnId, Inventory& inventory, worldmsg::CharacterData& d)
 {
+    m_dwOwnId = dwOwnId;
     using namespace itemusesample;
     const std::pair<int, TestItemSlot> items[] = {
         {HP_POTIONS, {Code(CAT_CONSUMABLE, HP_POTION), 5, 0}},
@@ -42,9 +46,15 @@ void CTestItemUseWorld::Permit(int16_t nAnswer, int nCategory, const std::vector
         m_log("BAD item use at " + std::to_string(nPosition));
         return;
     }
+    const bool bScroll = it->second.wCode == Code(CAT_CONSUMABLE, itemusesample::SCROLL);
     if (--it->second.byCount == 0 || nCategory == CAT_SPECIAL) inventory.erase(it);
     send(worldmsg::Payload(nAnswer, LE(payload, 4, 4), {uint8_t(nPosition)}));
     m_log("ITEM used " + std::to_string(nPosition));
+    // A scroll's use comes when its effect has ended: the character arrives at the destination.
+    if (bScroll) {
+        send(worldmsg::Bundle({worldmsg::OwnAppear(m_dwOwnId, SCROLL_X, SCROLL_Y, 0, 1)}));
+        m_log("ITEM teleport to 0 (" + std::to_string(SCROLL_X) + ", " + std::to_string(SCROLL_Y) + ")");
+    }
 }
 
 bool CTestItemUseWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send,

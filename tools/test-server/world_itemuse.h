@@ -1,7 +1,7 @@
 #pragma once
 // The test server's item use: potions, teleport scrolls and a skill book in the own character's
 // inventory (the shared model of the own items), hit points and mana below their maxima, the permits of
-// consumable and special uses after checking the position, and the gold dropped on the ground.
+// consumable and special uses after checking the position, the scroll's arrival, and the gold dropped on the ground.
 
 #include "tools/test-server/world_items.h"
 #include "tools/writers/worldmsg_writer.h"
@@ -18,7 +18,7 @@ public:
 
     explicit CTestItemUseWorld(std::function<void(const std::string&)> log) : m_log(std::move(log)) {}
 
-    void AddOwnItems(Inventory& inventory, worldmsg::CharacterData& d);
+    void AddOwnItems(uint32_t dwOwnId, Inventory& inventory, worldmsg::CharacterData& d);
     // True when the request was this world's alone.
     bool OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send, Inventory& inventory);
 
@@ -31,4 +31,5 @@ private:
                 Inventory& inventory);
 
     std::function<void(const std::string&)> m_log;
+    uint32_t m_dwOwnId = 0;
 };
