@@ -2,7 +2,7 @@
 // sample data against the test server; in the world S shows the status window with its raise
 // buttons (the character has three unspent points), a click on the strength button reaches the
 // server as a stat raise, and T shows the skill book, whose tabs turn its pages and whose learned
-// skill is dragged from its row. The screens are saved as artifacts.
+// skill is dragged from its row onto the quick-slot bar. The screens are saved as artifacts.
 
 #include "tests/support/worldsession.h"
 #include "tools/writers/book_map_images.h"
@@ -19,6 +19,8 @@ constexpr int STATUS_LEFT = 0, STATUS_TOP = 105;
 constexpr POINT STRENGTH_BUTTON = {STATUS_LEFT + 80 + 7, STATUS_TOP + 202 + 7};
 // The skill book is centred (its default place runs off the screen): 350 x 645.
 constexpr int BOOK_LEFT = (1024 - 350) / 2, BOOK_TOP = (768 - 645) / 2;
+// The quick-slot bar's first slot (the bar at (392, 0), slots of 34 x 34 from x = 18).
+constexpr POINT QUICK_SLOT_0 = {392 + 18 + 17, 17};
 POINT BookTab(int i) { return {BOOK_LEFT + 12 + 40 * i + 20, BOOK_TOP + 28 + 19}; }
 
 // Whether a screen pixel shows a 15-bit sample colour.
@@ -27,6 +29,15 @@ bool ShowsColour(const SCREEN& s, int x, int y, uint16_t c)
     const size_t at = s.nOffset + size_t(s.nHeight - 1 - y) * s.nStride + size_t(x) * 3;
     const auto near = [](int a, int n5) { return std::abs(a - n5 * 255 / 31) < 24; };
     return near(s.data[at + 2], c >> 10 & 31) && near(s.data[at + 1], c >> 5 & 31) && near(s.data[at], c & 31);
+}
+
+// The near-white pixels of a rectangle (text).
+int BrightPixels(const SCREEN& s, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += s.Brightness(x, y) > 600;
+    return n;
 }
 
 }  // namespace
@@ -86,6 +97,16 @@ TEST(StatusWindowEndToEnd, AClickOnARaiseButtonReachesTheServerAndTheBookTurnsIt
     session.Release(200, 600);
     // Above and left of the pointer, inside the square (186-214, 586-614), away from its number.
     EXPECT_TRUE(ShowsColour(session.Screen(), 190, 590, SampleIconColour(23, false))) << "the dragged icon is not at the mouse";
+
+    // A click on the quick-slot bar's first slot takes the dragged skill.
+    const SCREEN dragging = session.Screen();
+    session.Click(QUICK_SLOT_0.x, QUICK_SLOT_0.y);
+    session.Move(600, 400);
+    session.Pause(500);
+    ASSERT_TRUE(session.Shot("skillbook_dropped_on_quick_slot.bmp"));
+    // A filled slot carries its key's name ("F1") in its top-left corner.
+    EXPECT_EQ(BrightPixels(dragging, QUICK_SLOT_0.x - 17, 0, QUICK_SLOT_0.x, 16), 0) << "the slot was not empty";
+    EXPECT_GT(BrightPixels(session.Screen(), QUICK_SLOT_0.x - 17, 0, QUICK_SLOT_0.x, 16), 5) << "the slot took nothing";
 
     EXPECT_TRUE(session.NoBadLines());
     EXPECT_TRUE(session.Quit());
