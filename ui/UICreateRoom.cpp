@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,34 @@ void DrawLine(HDC hDC, int x, int y, const char* pszText, COLORREF cr)
 {
     SetTextColor(hDC, cr);
     TextOutA(hDC, x, y, pszText, int(std::strlen(pszText)));
+}
+
+// The capacity line "<label>  2명      4명 ...": the label at x, each "N명" ending just before its
+// button, as the line's blanks place them in the font the positions were made for; a font with
+// narrower blanks would otherwise slide the numbers under the buttons.
+void DrawCapacityLine(HDC hDC, int x, int y, const char* pszText, const CUIButton (&buttons)[ROOM_CAPACITY_BUTTONS])
+{
+    std::vector<std::string> pieces;
+    const std::string text = pszText;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("  ", at);
+        if (end == std::string::npos) end = text.size();
+        pieces.push_back(text.substr(at, end - at));
+        at = text.find_first_not_of(' ', end);
+        if (at == std::string::npos) break;
+    }
+    if (pieces.size() != 1 + ROOM_CAPACITY_BUTTONS) {
+        DrawLine(hDC, x, y, pszText, 0xFFFFFF);
+        return;
+    }
+    DrawLine(hDC, x, y, pieces[0].c_str(), 0xFFFFFF);
+    for (int i = 0; i < ROOM_CAPACITY_BUTTONS; ++i) {
+        SIZE size{};
+        const std::string& piece = pieces[size_t(i) + 1];
+        GetTextExtentPoint32A(hDC, piece.c_str(), int(piece.size()), &size);
+        DrawLine(hDC, buttons[i].m_rcAbsolute.left - 2 - size.cx, y, piece.c_str(), 0xFFFFFF);
+    }
 }
 
 }  // namespace
@@ -365,7 +395,7 @@ void CUICreateRoom::Render()
     if (HDC hDC = dc.Get()) {
         if (m_nPage == ROOM_PAGE_CHAT) {
             DrawLine(hDC, nLeft + 25, nTop + 108, MessageLine(1280), 0xFFFFFF);
-            DrawLine(hDC, nLeft + 25, nTop + 148, MessageLine(1281), 0xFFFFFF);
+            DrawCapacityLine(hDC, nLeft + 25, nTop + 148, MessageLine(1281), m_aCapacityButtons);
             DrawLine(hDC, nLeft + 195, nTop + 184, MessageLine(1282), 0xFFFFFF);
             DrawLine(hDC, nLeft + 25, nTop + 184, MessageLine(1283), m_bPrivate ? 0xFFFFFF : LABEL_GREY);
             SetTextColor(hDC, CREATE_REFUSAL_COLOR);
@@ -373,9 +403,14 @@ void CUICreateRoom::Render()
             DrawTextA(hDC, m_szError, -1, &rc, UI_TITLE_FORMAT);
         } else {
             DrawLine(hDC, nLeft + 38, nTop + 74, MessageLine(1280), 0xFFFFFF);
-            DrawLine(hDC, nLeft + 15, nTop + 228, MessageLine(1281), 0xFFFFFF);
+            DrawCapacityLine(hDC, nLeft + 15, nTop + 228, MessageLine(1281), m_aCapacityButtons);
         }
     }
+}
+
+void CUICreateRoom::PostRender()
+{
+    if (m_nPage == ROOM_PAGE_TRADE) m_Grid.RenderItems(m_rcAbsolute.left, m_rcAbsolute.top);
 }
 
 void CUICreateRoom::OnLButtonDown(CUIWnd* pSender, int x, int y)

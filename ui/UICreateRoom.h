@@ -38,6 +38,8 @@ public:
     int GetCapacity() const { return 1 << (m_nCapacityIndex + 1); }
 
     void Render() override;
+    // The goods of the trade-room page, over the window's children.
+    void PostRender() override;
     void OnLButtonDown(CUIWnd* pSender, int x, int y) override;
     void OnLButtonUp(CUIWnd* pSender, int x, int y) override;
     void OnRButtonDown(CUIWnd* pSender, int x, int y) override;
