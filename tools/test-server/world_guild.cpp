@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -12,6 +13,13 @@ using namespace worldbytes;
 
 constexpr uint32_t POINTS_PER_RANK[5] = {0, 10000, 30000, 100000, 0};
 constexpr uint32_t GOLD_PER_RANK[5] = {0, 50000000, 150000000, 500000000, 0};
+constexpr uint32_t FOUNDATION_GOLD = 10000000;
+constexpr uint32_t SUPPORT_GOLD = 50000;
+constexpr size_t GUILD_LEAST_MEMBERS = 10;
+constexpr uint8_t ROLE_NEWCOMER = 4;
+
+// Sample's members; its master invites the player.
+const CTestGuildWorld::Member SAMPLE_MEMBERS[] = {{"Sammy", 9501, 55, 0, 0}, {"Sora", 9502, 40, 1, 1}, {"Taeho", 9503, 33, 2, 3}};
 
 }  // namespace
 
@@ -24,7 +32,85 @@ void CTestGuildWorld::OnJoin(uint32_t dwOwnId, const std::string& ownName)
     Guild sample;
     sample.name = "Sample";
     sample.byRank = 1;
+    sample.abyTown[1] = 7;
+    sample.byEmblemA = 3 * 32 + 12;
+    sample.byEmblemB = 5 + 9 * 8;
+    sample.notice = "Welcome to Sample.";
+    sample.members.assign(std::begin(SAMPLE_MEMBERS), std::end(SAMPLE_MEMBERS));
     m_Guilds.push_back(sample);
+}
+
+void CTestGuildWorld::SendOwnBlock(const SendFn& send)
+{
+    const Guild& g = *m_pGuild;
+    const Member* pOwn = FindMember(m_OwnName);
+    worldmsg::Bytes block;
+    PutName(block, g.name, 21);
+    for (uint8_t v : {g.abyTown[0], g.abyTown[1], g.byEmblemA, g.byEmblemB, pOwn ? pOwn->byRole : uint8_t(0), g.byRank})
+        Put(block, v, 1);
+    send(worldmsg::Payload(TSMSG_OWN_GUILD_INFO, 0, block));
+}
+
+void CTestGuildWorld::Dissolve(int nCause, const SendFn& send)
+{
+    worldmsg::Bytes b;
+    PutName(b, m_pGuild->name, 21);
+    Put(b, uint32_t(nCause), 1);
+    send(worldmsg::Payload(TSMSG_GUILD_DISSOLVE, 0, b));
+    m_log("GUILD dissolved " + m_pGuild->name + (nCause ? " (too few members)" : ""));
+    // Sample stays for the next invitation; a guild of the player's own goes.
+    if (m_pGuild->name == "Sample") {
+        m_pGuild->members.assign(std::begin(SAMPLE_MEMBERS), std::end(SAMPLE_MEMBERS));
+    } else {
+        m_Guilds.remove_if([&](const Guild& g) { return &g == m_pGuild; });
+    }
+    m_pGuild = nullptr;
+}
+
+bool CTestGuildWorld::Whisper(const std::vector<uint8_t>& payload, const SendFn& send)
+{
+    const std::string to = NameAt(payload, 8, 20), words = WhisperText(payload);
+    std::string answer;
+    if (words == "guild") {
+        if (m_pGuild) {
+            answer = "you are in a guild already";
+        } else {
+            const Guild& sample = m_Guilds.front();
+            worldmsg::Bytes b;
+            Put(b, sample.members.front().dwId, 4);
+            Put(b, 0, 4);
+            PutName(b, sample.name, 21);  // the arrival line names the guild
+            PutName(b, sample.name, 21);
+            send(worldmsg::Payload(TSMSG_GUILD_JOIN_REQUEST, 0, b));
+            answer = "Sample invites you";
+        }
+    } else if (words == "expire") {
+        if (!m_pGuild) {
+            answer = "you are in no guild";
+        } else if (m_pGuild->members.size() >= GUILD_LEAST_MEMBERS) {
+            answer = "the guild has enough members";
+        } else {
+            Dissolve(1, send);
+            answer = "the guild expired";
+        }
+    } else if (words == "support") {
+        CTestNpcWorld* pItems = m_Social.Items();
+        const Member* pOwn = FindMember(m_OwnName);
+        if (!pOwn || pOwn->byRole != 0 || !pItems) {
+            answer = "only a guild master gets support";
+        } else {
+            pItems->m_dwGold += SUPPORT_GOLD;
+            worldmsg::Bytes b;
+            Put(b, pItems->m_dwGold, 4);
+            send(worldmsg::Payload(TSMSG_GUILD_SUPPORT_MONEY, 0, b));
+            answer = "support paid";
+        }
+    } else {
+        return false;
+    }
+    send(WhisperFrom(to, answer));
+    m_log("GUILD whisper " + words);
+    return true;
 }
 
 CTestGuildWorld::Member* CTestGuildWorld::FindMember(const std::string& name)
@@ -61,19 +147,8 @@ void CTestGuildWorld::SendInfo(int nKind, const SendFn& send)
         Put(b, g.dwGold, 4);
         send(worldmsg::Payload(TSMSG_GUILD_FUNDS, 0, b));
     };
-    const Member* pOwn = nullptr;
-    for (const Member& m : g.members)
-        if (m.dwId == m_dwOwnId) pOwn = &m;
     if (nKind == 0) {
-        worldmsg::Bytes block;
-        PutName(block, g.name, 21);
-        Put(block, g.abyTown[0], 1);
-        Put(block, g.abyTown[1], 1);
-        Put(block, g.byEmblemA, 1);
-        Put(block, g.byEmblemB, 1);
-        Put(block, pOwn ? pOwn->byRole : 0, 1);
-        Put(block, g.byRank, 1);
-        send(worldmsg::Payload(TSMSG_OWN_GUILD_INFO, 0, block));
+        SendOwnBlock(send);
         status();
         funds();
         worldmsg::Bytes n;
@@ -104,6 +179,21 @@ void CTestGuildWorld::SendInfo(int nKind, const SendFn& send)
 bool CTestGuildWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send)
 {
     switch (nCode) {
+    case TSMSG_WHISPER: return Whisper(payload, send);
+    case TSMSG_GUILD_APPLY: {
+        const std::string name = NameAt(payload, 37, 21);
+        auto it = std::find_if(m_Guilds.begin(), m_Guilds.end(), [&](const Guild& g) { return g.name == name; });
+        if (it == m_Guilds.end() || m_pGuild) return true;
+        m_pGuild = &*it;
+        m_pGuild->members.push_back({m_OwnName, m_dwOwnId, 45, 0, ROLE_NEWCOMER});
+        SendMemberEvent(m_pGuild->members.back(), 0, 0, send);
+        SendOwnBlock(send);
+        m_log("GUILD applied to " + name);
+        return true;
+    }
+    case TSMSG_GUILD_JOIN_ANSWER:
+        m_log("GUILD invitation answered " + std::to_string(LE(payload, 12, 1)));
+        return true;
     case TSMSG_GUILD_CREATE: {
         const std::string name = NameAt(payload, 8, 21);
         const bool bTaken = std::any_of(m_Guilds.begin(), m_Guilds.end(), [&](const Guild& g) { return g.name == name; });
@@ -125,10 +215,12 @@ bool CTestGuildWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& paylo
         g.byEmblemA = payload.size() > 31 ? payload[31] : 0;
         g.byEmblemB = payload.size() > 32 ? payload[32] : 0;
         g.greeting = NameAt(payload, 53, 101);
-        g.members.push_back({m_OwnName, m_dwOwnId, 45, 0, 0});
-        for (const CTestSocialWorld::Peer& p : m_Social.m_Peers) g.members.push_back({p.name, p.dwId, p.byLevel, p.byClass, 4});
+        g.members.push_back({m_OwnName, m_dwOwnId, 50, 0, 0});
+        for (const CTestSocialWorld::Peer& p : m_Social.m_Peers)
+            g.members.push_back({p.name, p.dwId, p.byLevel, p.byClass, ROLE_NEWCOMER});
         m_Guilds.push_back(g);
         m_pGuild = &m_Guilds.back();
+        if (CTestNpcWorld* pItems = m_Social.Items()) pItems->m_dwGold -= std::min(pItems->m_dwGold, FOUNDATION_GOLD);
         worldmsg::Bytes b;
         PutName(b, g.name, 21);
         for (uint8_t v : {g.abyTown[0], g.abyTown[1], g.byEmblemA, g.byEmblemB, uint8_t(0), uint8_t(0)}) Put(b, v, 1);
@@ -172,12 +264,20 @@ bool CTestGuildWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& paylo
     }
     case TSMSG_GUILD_JOIN_REQUEST: {
         const std::string target = NameAt(payload, 16, 21);
-        for (const CTestSocialWorld::Peer& p : m_Social.m_Peers)
-            if (p.name == target && !FindMember(target)) {
-                g.members.push_back({p.name, p.dwId, p.byLevel, p.byClass, 4});
-                SendMemberEvent(g.members.back(), 0, 0, send);
-                m_log("GUILD joined " + target);
-            }
+        CTestSocialWorld::Peer* pPeer = m_Social.FindPeerByName(target);
+        if (!pPeer || FindMember(target)) return true;
+        if (pPeer->nBusyAnswers > 0) {
+            --pPeer->nBusyAnswers;
+            worldmsg::Bytes b(4, 0);
+            Put(b, 0, 1);
+            PutName(b, pPeer->name, 21);
+            send(worldmsg::Payload(TSMSG_GUILD_JOIN_ANSWER, 0, b));
+            m_log("GUILD busy " + target);
+            return true;
+        }
+        g.members.push_back({pPeer->name, pPeer->dwId, pPeer->byLevel, pPeer->byClass, ROLE_NEWCOMER});
+        SendMemberEvent(g.members.back(), 0, 0, send);
+        m_log("GUILD joined " + target);
         return true;
     }
     case TSMSG_GUILD_KICK:
@@ -215,15 +315,7 @@ bool CTestGuildWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& paylo
             m_log("GUILD ranked up");
         }
         return true;
-    case TSMSG_GUILD_DISSOLVE: {
-        worldmsg::Bytes b;
-        PutName(b, g.name, 21);
-        Put(b, 0, 1);
-        send(worldmsg::Payload(TSMSG_GUILD_DISSOLVE, 0, b));
-        m_log("GUILD dissolved " + g.name);
-        m_pGuild = nullptr;
-        return true;
-    }
+    case TSMSG_GUILD_DISSOLVE: Dissolve(0, send); return true;
     case TSMSG_GUILD_CHAT: {
         const std::string text = "[" + m_OwnName + "] " + NameAt(payload, 30, 200);
         worldmsg::Bytes b;

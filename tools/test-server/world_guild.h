@@ -3,12 +3,15 @@
 // (a party of five led by the player), asks for its information and member list, invites, kicks
 // and re-ranks peers, writes notices and the slogan (sent back), donates, ranks up and dissolves;
 // guild chat comes back with the speaker's name. A guild named "Sample" exists already, so that
-// name is refused.
+// name is refused. Whispers to anyone but "Echo": "guild" has Sample's master invite the player,
+// "expire" dissolves the player's guild while it has fewer than ten members, "support" pays the
+// master of a guild 50,000 gold. A peer that was whispered "busy" cannot take an invitation.
 
 #include "tools/test-server/world_social.h"
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -38,9 +41,12 @@ public:
         std::vector<Member> members;
     };
     Guild* m_pGuild = nullptr;  // the player's
-    std::vector<Guild> m_Guilds;
+    std::list<Guild> m_Guilds;  // a guild dissolved leaves the others where they are
 
 private:
+    bool Whisper(const std::vector<uint8_t>& payload, const SendFn& send);
+    void Dissolve(int nCause, const SendFn& send);
+    void SendOwnBlock(const SendFn& send);
     void SendMemberEvent(const Member& member, int nEvent, int nValue, const SendFn& send);
     void SendInfo(int nKind, const SendFn& send);
     Member* FindMember(const std::string& name);

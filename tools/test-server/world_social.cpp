@@ -20,7 +20,6 @@ worldmsg::Bytes IdMessage(int16_t nCode, uint32_t dwId)
 
 constexpr uint64_t ACCEPT_DELAY_MS = 500;
 constexpr size_t PARTY_MAX = 5;
-constexpr size_t WHISPER_TEXT_AT = 29;
 
 }  // namespace
 
@@ -71,11 +70,11 @@ worldmsg::Bytes CTestSocialWorld::Record(const Peer& peer, bool bLeader) const
     return b;
 }
 
-void CTestSocialWorld::Whisper(const std::vector<uint8_t>& payload, const SendFn& send)
+bool CTestSocialWorld::Whisper(const std::vector<uint8_t>& payload, const SendFn& send)
 {
     Peer* pPeer = FindPeerByName(NameAt(payload, 8, 20));
-    if (!pPeer) return;
-    const std::string text = NameAt(payload, WHISPER_TEXT_AT, payload.size());
+    if (!pPeer) return false;
+    const std::string text = WhisperText(payload);
     std::string answer = "ok";
     if (text == "party") {
         if (m_Party.empty()) {
@@ -104,24 +103,17 @@ void CTestSocialWorld::Whisper(const std::vector<uint8_t>& payload, const SendFn
     } else if (text == "full") {
         m_bNextFull = true;
     } else {
-        return;  // not a command of the social peers
+        return false;
     }
-    worldmsg::Bytes body(WHISPER_TEXT_AT - 8, 0);
-    const std::string line = "[" + pPeer->name + "] " + answer;
-    body.insert(body.end(), line.begin(), line.end());
-    body.push_back(0);
-    send(worldmsg::Payload(TSMSG_WHISPER, 0, body));
+    send(WhisperFrom(pPeer->name, answer));
     m_log("SOCIAL whisper " + pPeer->name + " " + text);
+    return true;
 }
 
 bool CTestSocialWorld::OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send)
 {
     switch (nCode) {
-    case TSMSG_WHISPER: {
-        if (!FindPeerByName(NameAt(payload, 8, 20))) return false;
-        Whisper(payload, send);
-        return true;
-    }
+    case TSMSG_WHISPER: return Whisper(payload, send);
     case TSMSG_REQUEST_PARTY_INVITE: {
         Peer* pPeer = FindPeerByName(NameAt(payload, 8, 20));
         if (!pPeer) return true;

@@ -3,7 +3,7 @@
 // answer what a person would. They accept party invitations after 500 ms (one party of at most
 // five), answer member hit points, reply to party chat and leave or disband on request; whispers
 // to a peer are commands answered by a whisper back ("party": the peer invites the player, "busy":
-// its next answer refuses with reasons 0, 1 and 3 in turn, "leave": it leaves the party, "trade":
+// its next answer (to a party or a guild invitation) refuses, with reasons 0, 1 and 3 in turn, "leave": it leaves the party, "trade":
 // it asks for a trade, "full": its side reports a full inventory at the next completion); a friend's
 // online check answers 1 for the peers' names. A trade partner puts up one item (an upgraded
 // weapon and a stack in turn) and 1000 gold a second after the trade opens, approves a second
@@ -30,6 +30,8 @@ public:
     // True when the request was this world's.
     bool OnRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send);
     void Tick(uint64_t qwNowMs, const SendFn& send);
+    // The server's copy of the own gold and items; null before a join.
+    CTestNpcWorld* Items() const { return m_pItems; }
 
     struct Peer {
         uint32_t dwId;
@@ -39,6 +41,7 @@ public:
         int nBusyAnswers = 0;  // refusals still to give
         int nNextRefusal = 0;
     };
+    Peer* FindPeerByName(const std::string& name);
     std::vector<Peer> m_Peers;
     std::vector<uint32_t> m_Party;  // member ids, the leader first; empty: no party
 
@@ -58,9 +61,9 @@ private:
     bool OnTradeRequest(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send);
     void OpenTrade(uint32_t dwPeer, const SendFn& send);
     Peer* FindPeer(uint32_t dwId);
-    Peer* FindPeerByName(const std::string& name);
     bool InParty(uint32_t dwId) const;
-    void Whisper(const std::vector<uint8_t>& payload, const SendFn& send);
+    // False for words that are not the peers' own.
+    bool Whisper(const std::vector<uint8_t>& payload, const SendFn& send);
     worldmsg::Bytes Record(const Peer& peer, bool bLeader) const;
 
     std::function<void(const std::string&)> m_log;

@@ -2,6 +2,7 @@
 // The little-endian reads and writes the test server's worlds share: fields of a client request
 // read bounded by the payload, fields of a server message written zero-filled.
 
+#include "net/msgcatalogue.h"
 #include "tools/writers/worldmsg_writer.h"
 
 #include <algorithm>
@@ -48,6 +49,17 @@ inline std::string WhisperText(const std::vector<uint8_t>& payload)
     std::string text(p, strnlen(p, std::min<size_t>(payload[28], payload.size() - 29)));
     if (!text.empty() && text[0] == '[' && text.find("] ") != std::string::npos) text = text.substr(text.find("] ") + 2);
     return text;
+}
+
+// A whisper from a name: "[from] text" counted at 28.
+inline worldmsg::Bytes WhisperFrom(const std::string& from, const std::string& text)
+{
+    const std::string line = "[" + from + "] " + text;
+    worldmsg::Bytes body(20, 0);
+    body.push_back(uint8_t(std::min<size_t>(line.size(), 255)));
+    body.insert(body.end(), line.begin(), line.end());
+    body.push_back(0);
+    return worldmsg::Payload(TSMSG_WHISPER, 0, body);
 }
 
 }  // namespace worldbytes
