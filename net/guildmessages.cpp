@@ -91,7 +91,11 @@ void LeaveGuild(const std::string& line)
         SetMouseUIPress(0);
     }
     SetOwnGuild(GuildBlock{});
-    if (CUIGuild* pGuild = Guild()) pGuild->Reset();
+    if (CUIGuild* pGuild = Guild()) {
+        pGuild->Reset();
+        // A guild joined later must not show the notices of this one.
+        pGuild->m_NoticeTab.Clear();
+    }
 }
 
 // The own guild block read from a message: name, home-town pair, emblem bytes, then the given order

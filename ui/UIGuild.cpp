@@ -374,6 +374,13 @@ void CUIGuildNoticeTab::SetNotice(int nKind, const char* pszText)
     std::snprintf(bOfficer ? m_szSentOfficer : m_szSentNotice, GUILD_TEXT_SIZE, "%s", pszText);
 }
 
+void CUIGuildNoticeTab::Clear()
+{
+    SetNotice(GUILD_NOTICE_ALL, "");
+    SetNotice(GUILD_NOTICE_OFFICERS, "");
+    m_szSlogan[0] = 0;
+}
+
 void CUIGuildNoticeTab::SendChangedNotices()
 {
     const struct {

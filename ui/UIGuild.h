@@ -90,6 +90,8 @@ public:
     void SetNotice(int nKind, const char* pszText);
     // The boxes whose text changed since they were last sent go out: officers' first.
     void SendChangedNotices();
+    // Leaving a guild: its notices and slogan are no longer shown.
+    void Clear();
 
     CUIMultiEdit m_NoticeEdit, m_OfficerEdit;
     char m_szSentNotice[GUILD_TEXT_SIZE] = {};

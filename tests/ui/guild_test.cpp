@@ -268,17 +268,24 @@ TEST_F(GuildTest, LeavingClosesTheWindowAndClearsTheBlock)
     for (const auto& c : cases) {
         JoinGuild(1);
         m_Root.m_Guild.Open();
+        CUIGuildNoticeTab& notices = m_Root.m_Guild.m_NoticeTab;
+        notices.SetNotice(GUILD_NOTICE_ALL, "hunt");
+        notices.SetNotice(GUILD_NOTICE_OFFICERS, "meet");
         g_pMouse = nullptr;
         m_Root.m_SysChat.m_log.clear();
         Receive(c.pfn, c.code, c.body);
         if (!*c.line) {
             EXPECT_TRUE(ChatLines().empty());
             EXPECT_EQ(m_Root.m_Guild.IsOpen(), 1);
+            EXPECT_STREQ(notices.m_szSentNotice, "hunt");
             continue;
         }
         EXPECT_EQ(LastLine(), Cp949(c.line));
         EXPECT_EQ(m_Root.m_Guild.IsOpen(), 0);
         EXPECT_FALSE(IsInGuild());
+        // The next guild's notice tab starts empty.
+        EXPECT_STREQ(notices.m_szSentNotice, "");
+        EXPECT_STREQ(notices.m_szSentOfficer, "");
     }
 }
 
