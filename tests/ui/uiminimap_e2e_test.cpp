@@ -1,7 +1,7 @@
 // The minimap end to end: the client runs in its own process on the sample data against the test
 // server; in the world the minimap shows the sample field's area image with the own marker, and
-// the marker moves as the character walks; a drag pans the view and it glides back, its buttons
-// make it translucent and small; the debug phrase typed in the chat adds the monsters' markers.
+// the marker moves as the character walks; a drag pans the view and it glides back, the M key
+// steps its zoom and hides it, its buttons make it translucent and small; the debug phrase typed in the chat adds the monsters' markers.
 // The minimap's part of the screens is saved as artifacts.
 
 #include "tests/support/worldsession.h"
@@ -148,9 +148,33 @@ TEST(MiniMapEndToEnd, TheOwnMarkerFollowsTheWalkAndTheViewPansAndToggles)
     EXPECT_TRUE(Near(glided, still, 1)) << "after the glide: " << glided.x << "," << glided.y << ", before the pan "
                                         << still.x << "," << still.y;
 
+    const SCREEN opaque = screen;
+
+    // M steps the views: zoom 360, then 540 (the picture shrinks toward the clamped corner, and the
+    // own point with it), then hides the minimap; the next M shows it at zoom 180 again.
+    session.Key('M');
+    session.Pause(500);
+    ASSERT_TRUE(session.Shot("minimap_view2.bmp"));
+    SaveMiniMapArtifact(screen, "minimap_view2.ppm");
+    const POINT wide = OwnMarker(screen);
+    EXPECT_LT(wide.y, still.y) << "zoom 360";
+    EXPECT_LE(wide.x, still.x) << "zoom 360";
+    session.Key('M');
+    session.Pause(500);
+    ASSERT_TRUE(session.Shot("minimap_view3.bmp"));
+    SaveMiniMapArtifact(screen, "minimap_view3.ppm");
+    EXPECT_LT(OwnMarker(screen).y, wide.y) << "zoom 540";
+    session.Key('M');
+    session.Pause(500);
+    ASSERT_TRUE(session.Shot("minimap_hidden.bmp"));
+    EXPECT_GT(ViewDifference(screen, opaque), 40) << "the third M hides it";
+    session.Key('M');
+    session.Pause(500);
+    ASSERT_TRUE(session.Shot("minimap_shown_again.bmp"));
+    EXPECT_TRUE(Near(OwnMarker(screen), still, 1)) << "the fourth M shows it at zoom 180";
+
     // The translucency button lets the field show through the view; the minimise button leaves
     // only the title and the label, so the field shows where the view was. Each toggles back.
-    const SCREEN opaque = screen;
     const POINT translucent = {MAP_LEFT + 6 + 7, MAP_TOP + 3 + 6}, minimise = {MAP_LEFT + 23 + 7, MAP_TOP + 3 + 6};
     for (const auto& [button, name] :
          {std::pair{translucent, "minimap_translucent.ppm"}, std::pair{minimise, "minimap_minimised.ppm"}}) {
