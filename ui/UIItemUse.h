@@ -9,10 +9,11 @@
 
 class CItem;
 
-// Consumable record (39 bytes) fields past the shared ones: kind, amount, scroll destination.
+// Consumable record (39 bytes) fields past the shared ones: kind, and the amount, which a teleport
+// scroll's record holds its destination in (the item description reads it there too).
 constexpr int CONSUMABLE_KIND_OFFSET = 28;
 constexpr int CONSUMABLE_VALUE_OFFSET = 29;  // u16
-constexpr int CONSUMABLE_DESTINATION_OFFSET = 31;
+constexpr int CONSUMABLE_DESTINATION_OFFSET = 29;
 // Special record (33 bytes): the kind, and a skill book's skill in the two bytes the other specials
 // keep their drop sound in.
 constexpr int SPECIAL_KIND_OFFSET = 28;

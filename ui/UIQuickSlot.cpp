@@ -153,14 +153,12 @@ int CUIQuickSlot::FindIndex(int nPosition) const
 
 void CUIQuickSlot::RemapIndex(int nFrom, int nTo)
 {
-    m_Remaps.push_back({nFrom, nTo});
     const int s = FindIndex(nFrom);
     if (s >= 0) m_aSlots[s].nIndex = nTo;
 }
 
 void CUIQuickSlot::ClearInventoryEntries()
 {
-    ++m_nInventoryClears;
     for (QuickSlotRecord& r : m_aSlots)
         if (r.nType == QUICK_ITEM) r = QuickSlotRecord{};
 }

@@ -62,9 +62,6 @@ public:
 
     int m_nPage = 0;
     int m_nLastUsedSlot = -1;  // the button F1-F8 or the right click used last
-    // What the inventory asked of the bar, in order (its tests read them).
-    std::vector<std::pair<int, int>> m_Remaps;
-    int m_nInventoryClears = 0;
     QuickSlotRecord m_aSlots[QUICK_SLOT_TOTAL];
     CUIButton m_aButtons[QUICK_SLOT_COUNT];
     CUIQuickPageBtn m_PageBtn;

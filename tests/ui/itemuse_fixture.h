@@ -157,8 +157,7 @@ protected:
         for (const ConsumableRow& row : CONSUMABLES) {
             Bytes r = consumable;
             r[CONSUMABLE_KIND_OFFSET] = uint8_t(row.nKind);
-            Put16(r, CONSUMABLE_VALUE_OFFSET, uint16_t(row.nValue));
-            r[CONSUMABLE_DESTINATION_OFFSET] = uint8_t(row.nDestination);
+            Put16(r, CONSUMABLE_VALUE_OFFSET, uint16_t(row.nKind == CONSUMABLE_TELEPORT ? row.nDestination : row.nValue));
             db.raw[4].push_back(r);
         }
         db.raw[5].clear();

@@ -158,11 +158,11 @@ TEST_F(InventoryFixture, SwapPermitLeavesTheCoveredItemInTheHandAndRemapsTheQuic
     struct Case {
         const char* name;
         uint16_t held, covered;
-        std::vector<std::pair<int, int>> remaps;
+        int slotOfCovered, slotOfHeld;  // where the bar's slots naming positions 0 and 20 point after
     } cases[] = {
-        {"not a consumable held", General(HIDE), Consumable(POTION), {{0, 96}}},
-        {"a consumable over another kind", Consumable(POTION), General(ORE), {{20, 0}}},
-        {"two consumables", Consumable(POTION), Consumable(MANA), {{0, -2}, {20, 0}, {-2, 96}}},
+        {"not a consumable held", General(HIDE), Consumable(POTION), 96, 20},
+        {"a consumable over another kind", Consumable(POTION), General(ORE), 0, 0},
+        {"two consumables", Consumable(POTION), Consumable(MANA), 96, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +172,9 @@ TEST_F(InventoryFixture, SwapPermitLeavesTheCoveredItemInTheHandAndRemapsTheQuic
         Inv().m_bBound = 0;
         ResetHeldItem();
         Bind();
-        m_Root.m_QuickSlot.m_Remaps.clear();
+        // Slot 0 names the covered position, slot 1 the held item's.
+        m_Root.m_QuickSlot.m_aSlots[0] = {0, QUICK_ITEM, 0};
+        m_Root.m_QuickSlot.m_aSlots[1] = {0, QUICK_ITEM, 20};
         const bool bBig = c.held == General(HIDE);
         ClickCell(2, 3);
         ClickCell(bBig ? 1 : 0, bBig ? 1 : 0);
@@ -183,7 +185,8 @@ TEST_F(InventoryFixture, SwapPermitLeavesTheCoveredItemInTheHandAndRemapsTheQuic
         EXPECT_FALSE(g_HeldItem.m_bPending);
         EXPECT_EQ(g_HeldItem.m_nSourceIndex, 96);
         EXPECT_EQ(g_HeldItem.m_Item.m_ItemData.m_wCode, c.covered);
-        EXPECT_EQ(m_Root.m_QuickSlot.m_Remaps, c.remaps);
+        EXPECT_EQ(m_Root.m_QuickSlot.m_aSlots[0].nIndex, c.slotOfCovered);
+        EXPECT_EQ(m_Root.m_QuickSlot.m_aSlots[1].nIndex, c.slotOfHeld);
     }
 }
 
@@ -336,6 +339,8 @@ TEST_F(InventoryFixture, SortPlacesWideItemsFirstAndSendsTheMoves)
     Put(1, General(HIDE));  // overlaps nothing but leaves no room... it covers columns 1-2
     Put(2, General(ORE));   // inside the hide: the layout is inconsistent
     Put(96, Consumable(POTION), 3);
+    m_Root.m_QuickSlot.m_aSlots[0] = {0, QUICK_ITEM, 2};
+    m_Root.m_QuickSlot.m_aSlots[9] = {0, QUICK_SKILL, 1};
     Bind();
     ASSERT_EQ(m_Sent.size(), 1u);
     // Widths first: the hide (old 1) to 0, then the ores (old 0 and 2) to 2 and 3.
@@ -345,7 +350,8 @@ TEST_F(InventoryFixture, SortPlacesWideItemsFirstAndSendsTheMoves)
     EXPECT_EQ(CodeAt(3), General(ORE));
     EXPECT_EQ(Me().m_aInventory[3].m_nSlot, 3);
     EXPECT_EQ(Inv().m_anAnchorMap[1], -1);
-    EXPECT_EQ(m_Root.m_QuickSlot.m_nInventoryClears, 1);
+    EXPECT_EQ(m_Root.m_QuickSlot.m_aSlots[0].nType, QUICK_EMPTY) << "the sort empties the item slots";
+    EXPECT_EQ(m_Root.m_QuickSlot.m_aSlots[9].nType, QUICK_SKILL);
     EXPECT_EQ(g_HeldItem.m_nSourceIndex, 96) << "the buffer item is lifted after the sort";
 }
 

@@ -3,6 +3,7 @@
 #include "net/msgcatalogue.h"
 #include "tools/test-server/worldbytes.h"
 #include "tools/writers/itemlist_writer.h"
+#include "tools/writers/itemuse_sample.h"
 
 #include <algorithm>
 
@@ -47,9 +48,9 @@ void CTestInventoryWorld::AddOwnItems(worldmsg::CharacterData& d, int nOwnX, int
         {0, {Code(4, 0), 20, 0}},  // two stacks of one potion
         {1, {Code(4, 0), 15, 0}},
         {3, {Code(3, 2), 1, 0}},   // a 2 x 3 hide
-        {12, {Code(4, 1), 4, 0}},  // mana potions
+        {12, {Code(4, itemusesample::MP_POTION), 4, 0}},  // mana potions
         {30, {Code(3, 1), 5, 0}},  // ore
-        {31, {Code(4, 2), 2, 0}},  // teleport scrolls
+        {31, {Code(4, itemusesample::SCROLL), 2, 0}},  // teleport scrolls
         {50, {Code(0, 2), 1, 0}},  // a two-handed sword (2 x 4) on page 1
         {60, {Code(0, 3), 1, 0}},  // a bow
         {62, {Code(1, 230), 1, 0}},  // a set cloak

@@ -45,8 +45,7 @@ void AddUseItems(itemfiles::Database& db)
         itemfiles::Bytes& r = consumables[i];
         if (c.name || r.empty()) r = Record(CAT_CONSUMABLE, c.name ? c.name : "-");
         r[CONSUMABLE_KIND] = c.kind;
-        Put16(r, CONSUMABLE_VALUE, c.value);
-        r[CONSUMABLE_DESTINATION] = c.destination;
+        Put16(r, CONSUMABLE_VALUE, c.kind == 5 ? c.destination : c.value);
     }
     std::vector<itemfiles::Bytes>& specials = db.raw[CAT_SPECIAL];
     while (specials.size() <= size_t(SKILL_BOOK)) specials.push_back(Record(CAT_SPECIAL, "-"));

@@ -8,7 +8,7 @@
 namespace itemusesample {
 
 // Consumable record fields past the shared ones, as the client reads them.
-constexpr int CONSUMABLE_KIND = 28, CONSUMABLE_VALUE = 29, CONSUMABLE_DESTINATION = 31;
+constexpr int CONSUMABLE_KIND = 28, CONSUMABLE_VALUE = 29;  // a scroll's value is its destination
 constexpr int SPECIAL_KIND = 28, SPECIAL_SKILL = 29;
 
 constexpr int HP_POTION = 0, MP_POTION = 3, TARGETED = 6, SCROLL = 7;  // consumable indices
