@@ -467,6 +467,8 @@ void CUIChatRoom::ResizeTo(int nWidth, int nHeight)
     m_rcRelative = m_rcAbsolute;
     m_rcHit = {nLeft, m_rcAbsolute.top, nLeft + nWidth, m_rcAbsolute.top + nHitHeight};
     Layout();
+    // A resized window's input line leaves room for the exit button's column.
+    m_Input.SetBounds(nLeft + 6, m_rcAbsolute.top + nHeight - 21, nWidth - 95, m_Input.Height());
 }
 
 void CUIRoomWnd::RenderCaption(const CUIWnd& button, const char* pszText, size_t nMax) const

@@ -333,3 +333,80 @@ TEST_F(RoomWindows, RoomMessagesForClosedWindowsChangeNothing)
         EXPECT_TRUE(Sent().empty());
     }
 }
+
+namespace {
+
+POINT RelativeTo(const CUIWnd& parent, const CUIWnd& child)
+{
+    return POINT{child.m_rcAbsolute.left - parent.m_rcAbsolute.left, child.m_rcAbsolute.top - parent.m_rcAbsolute.top};
+}
+
+}  // namespace
+
+TEST_F(RoomWindows, ChatRoomResizesFromItsBottomLeftCornerAndLaysOutItsControls)
+{
+    OpenChat(20, {"Wanderer", "Me"});
+    CUIChatRoom& c = Chat();
+    const int nLeft = c.m_rcAbsolute.left, nBottom = c.m_rcAbsolute.bottom;
+    const int nLogWidth = c.m_Log.Width(), nLogHeight = c.m_Log.Height();
+    const int dx = 100, dy = 60;
+    c.ResizeTo(c.Width() + dx, c.Height() + dy);
+    const int w = c.Width(), h = c.Height();
+    EXPECT_EQ(c.m_rcAbsolute.left, nLeft);
+    EXPECT_EQ(c.m_rcAbsolute.bottom, nBottom);
+    EXPECT_EQ(c.m_Log.Width(), nLogWidth + dx) << "the log piece stretches";
+    EXPECT_EQ(c.m_Log.Height(), nLogHeight + dy);
+    struct Place {
+        const CUIWnd* pWnd;
+        POINT at;
+    };
+    for (const Place& p : {Place{&c.m_ExitButton, {w - 112, h - 55}}, Place{&c.m_Input, {6, h - 21}},
+                           Place{&c.m_UpArrow, {w - 144, 21}}, Place{&c.m_DownArrow, {w - 144, h - 35}},
+                           Place{&c.m_ResizeButton, {w - 18, 3}}, Place{&c.m_Thumb, {w - 142, 34}}}) {
+        const POINT at = RelativeTo(c, *p.pWnd);
+        EXPECT_EQ(at.x, p.at.x);
+        EXPECT_EQ(at.y, p.at.y);
+    }
+    EXPECT_EQ(c.m_Input.Width(), w - 95);
+    EXPECT_EQ(c.m_Thumb.Height(), h - 35 - 34) << "everything fits: the whole track";
+
+    // Never below 300 x 180.
+    c.ResizeTo(10, 10);
+    EXPECT_EQ(c.Width(), ROOM_MIN_WIDTH);
+    EXPECT_EQ(c.Height(), ROOM_MIN_HEIGHT);
+    EXPECT_EQ(c.m_rcAbsolute.bottom, nBottom);
+}
+
+TEST_F(RoomWindows, ChatRoomLogScrollsThreeLinesAStepAndItsThumbKeepsTenPixels)
+{
+    OpenChat(20, {"Wanderer", "Me"});
+    CUIChatRoom& c = Chat();
+    for (int i = 0; i < 1000; ++i) c.AddChatLine(("line " + std::to_string(i)).c_str(), 0);
+    ASSERT_GT(c.m_Log.m_nVisibleLines, 0);
+    EXPECT_EQ(c.m_Thumb.Height(), ROOM_THUMB_MIN) << "1000 lines on a short track";
+    const int nEnd = c.m_Log.m_nTopLine;
+
+    const auto release = [&](CUIButton& b) { c.OnLButtonUp(&b, b.m_rcAbsolute.left + 2, b.m_rcAbsolute.top + 2); };
+    release(c.m_UpArrow);
+    EXPECT_EQ(c.m_Log.m_nTopLine, nEnd - 3);
+    c.OnMouseWheel(&c, 120);
+    EXPECT_EQ(c.m_Log.m_nTopLine, nEnd - 6);
+    c.OnMouseWheel(&c, -240);
+    EXPECT_EQ(c.m_Log.m_nTopLine, nEnd) << "cut at the end";
+    release(c.m_DownArrow);
+    EXPECT_EQ(c.m_Log.m_nTopLine, nEnd);
+
+    // A drag of the thumb by d pixels moves d x lines / track height lines; the anchor follows.
+    for (int i = 0; i < 400; ++i) c.OnMouseWheel(&c, 120);
+    ASSERT_EQ(c.m_Log.m_nTopLine, 0);
+    const int nTrack = c.Height() - 35 - 34, y0 = c.m_Thumb.m_rcAbsolute.top + 2;
+    c.OnLButtonDown(&c.m_Thumb, c.m_Thumb.m_rcAbsolute.left + 2, y0);
+    c.OnMouseMove(&c, 0, y0 + 10);
+    EXPECT_EQ(c.m_Log.m_nTopLine, 10 * c.m_Log.m_nLineCount / nTrack);
+    const int nAfterFirst = c.m_Log.m_nTopLine;
+    c.OnMouseMove(&c, 0, y0 + 10);
+    EXPECT_EQ(c.m_Log.m_nTopLine, nAfterFirst) << "no movement since the anchor";
+    c.OnMouseMove(&c, 0, y0 - 100);
+    EXPECT_EQ(c.m_Log.m_nTopLine, 0) << "cut at the start";
+    c.OnLButtonUp(&c, 0, 0);
+}
