@@ -53,6 +53,17 @@ int MemberRow(const std::vector<std::string>& members, const std::string& name)
 
 constexpr int VK_G = 'G';
 
+// A world object clicked after the pointer rested on it (the pick follows the pointer a frame late).
+void ClickInWorld(CClientSession& s, POINT at)
+{
+    s.Move(at.x, at.y);
+    s.Pause(800);
+    s.Click(at.x, at.y);
+    s.Pause(800);
+}
+
+void ClickYes(CClientSession& s) { s.Click(CONFIRM.X(4 + 41), CONFIRM.Y(92 + 17)); }
+
 }  // namespace
 
 TEST(GuildEndToEnd, BetaFoundsAGuildKicksAndInvitesAPeerAndSendsANotice)
@@ -78,11 +89,7 @@ TEST(GuildEndToEnd, BetaFoundsAGuildKicksAndInvitesAPeerAndSendsANotice)
     // The guild manager's first choice opens the foundation dialog; the name typed, then 신청.
     // The manager stands under the minimap, which M steps through its three views and hides.
     for (int i = 0; i < 3; ++i) s.Key('M');
-    const POINT manager = FieldPoint(6, 2, 60.0f);
-    s.Move(manager.x, manager.y);
-    s.Pause(800);
-    s.Click(manager.x, manager.y);
-    s.Pause(800);
+    ClickInWorld(s, FieldPoint(6, 2, 60.0f));
     ASSERT_TRUE(s.Shot("guild_npc_dialog.bmp"));
     s.Click(NPC_DIALOG.X(44 + 72), NPC_DIALOG.Y(169 + 18));
     s.Pause(800);
@@ -129,7 +136,7 @@ TEST(GuildEndToEnd, BetaFoundsAGuildKicksAndInvitesAPeerAndSendsANotice)
     s.Click(tab.X(12 + 54), tab.Y(281 + 17));
     s.Pause(500);
     ASSERT_TRUE(s.Shot("guild_kick_question.bmp"));
-    s.Click(CONFIRM.X(4 + 41), CONFIRM.Y(92 + 17));
+    ClickYes(s);
     ASSERT_TRUE(s.WaitLine("GUILD kicked Bora", 10000)) << "no kick (row " << nRow << ")";
 
     // Invite it back: the window dragged by its title to the left edge, so Bora (a cell east of
@@ -140,13 +147,9 @@ TEST(GuildEndToEnd, BetaFoundsAGuildKicksAndInvitesAPeerAndSendsANotice)
     s.Release(100, tab.Y(8));
     tab.left = 0;
     s.Click(tab.X(121 + 54), tab.Y(245 + 17));
-    const POINT bora = FieldPoint(4, 4, 50.0f);
-    s.Move(bora.x, bora.y);
-    s.Pause(800);
-    s.Click(bora.x, bora.y);
-    s.Pause(800);
+    ClickInWorld(s, FieldPoint(4, 4, 50.0f));
     ASSERT_TRUE(s.Shot("guild_invite_question.bmp"));
-    s.Click(CONFIRM.X(4 + 41), CONFIRM.Y(92 + 17));
+    ClickYes(s);
     ASSERT_TRUE(s.WaitLine("GUILD joined Bora", 10000)) << "no invitation";
 
     // A guild notice written on the notice tab goes out when the window closes and comes back.
@@ -173,7 +176,7 @@ TEST(GuildEndToEnd, BetaFoundsAGuildKicksAndInvitesAPeerAndSendsANotice)
     EXPECT_TRUE(s.WaitLine("GUILD whisper guild", 10000)) << "no invitation from Sample";
     s.Pause(800);
     ASSERT_TRUE(s.Shot("guild_sample_invitation.bmp"));
-    s.Click(CONFIRM.X(4 + 41), CONFIRM.Y(92 + 17));
+    ClickYes(s);
     EXPECT_TRUE(s.WaitLine("GUILD applied to Sample", 10000)) << "no apply";
     s.Pause(800);
     s.Key(VK_G);
