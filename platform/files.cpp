@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -217,6 +218,21 @@ FILE* OpenGameFile(const std::string& gamePath, const char* mode)
     FILE* f = std::fopen(path.c_str(), mode);
     if (f && IsCreatingMode(mode)) PathCache().Note(path);
     return f;
+}
+
+std::vector<std::string> SplitFileLines(const std::vector<uint8_t>& data)
+{
+    std::vector<std::string> lines;
+    size_t nStart = 0;
+    while (nStart < data.size()) {
+        size_t nEnd = nStart;
+        while (nEnd < data.size() && data[nEnd] != '\n') ++nEnd;
+        std::string line(reinterpret_cast<const char*>(data.data()) + nStart, nEnd - nStart);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        nStart = nEnd + 1;
+    }
+    return lines;
 }
 
 bool ReadWholeFile(const std::string& gamePath, std::vector<uint8_t>& out)

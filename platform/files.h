@@ -15,6 +15,9 @@ bool FileExists(const std::string& gamePath);
 // fopen on the resolved path; modes as fopen ("rb", "wb", "ab"); text mode never rewrites line ends.
 FILE* OpenGameFile(const std::string& gamePath, const char* mode);
 bool ReadWholeFile(const std::string& gamePath, std::vector<uint8_t>& out);
+// The lines of a text file's bytes: each ends at its LF, a CR before the LF is dropped, and a last
+// line without one counts too.
+std::vector<std::string> SplitFileLines(const std::vector<uint8_t>& data);
 bool WriteWholeFile(const std::string& gamePath, const void* data, size_t size);
 bool AppendToFile(const std::string& gamePath, const void* data, size_t size);
 // Removes one plain file (never a directory or what a link points at); true when it was removed.

@@ -101,16 +101,10 @@ std::vector<std::string> ReadTextLines(const char* pszPath, bool* pbFound)
     std::vector<uint8_t> data;
     *pbFound = ReadWholeFile(pszPath, data);
     if (!*pbFound) return lines;
-    size_t nStart = 0;
-    while (nStart < data.size()) {
-        size_t nEnd = nStart;
-        while (nEnd < data.size() && data[nEnd] != '\n') ++nEnd;
-        std::string line(reinterpret_cast<const char*>(data.data()) + nStart, nEnd - nStart);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : SplitFileLines(data)) {
         char szLine[UI_TEXT_SIZE];
         CopyCp949Text(szLine, sizeof szLine, line.c_str());
         lines.emplace_back(szLine);
-        nStart = nEnd + 1;
     }
     return lines;
 }

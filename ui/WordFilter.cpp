@@ -58,14 +58,8 @@ void LoadCurseList(const char* pszPath)
         std::fprintf(stderr, "! can't open [%s]\n", pszName);
         return;
     }
-    size_t nStart = 0;
-    while (nStart < data.size()) {
-        size_t nEnd = nStart;
-        while (nEnd < data.size() && data[nEnd] != '\n') ++nEnd;
-        std::string line(reinterpret_cast<const char*>(data.data()) + nStart, nEnd - nStart);
-        nStart = nEnd + 1;
-        // Files keep their CR-LF: the CR is part of the line end.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Files keep their CR-LF: the CR is part of the line end.
+    for (const std::string& line : SplitFileLines(data)) {
         if (line.empty() || line[0] == '$' || line[0] == ';') continue;
         if (line.size() > size_t(CURSE_LINE_MAX)) continue;
         if (s_nCurseBytes + int(line.size()) + 1 > CURSE_BUFFER_SIZE - 1) {

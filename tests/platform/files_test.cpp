@@ -157,4 +157,21 @@ TEST_F(FilesTest, CreatesDirectories)
     EXPECT_FALSE(CreateGameDirectory(""));
 }
 
+TEST(SplitFileLines, LinesEndAtTheirLineFeedWithoutTheCarriageReturn)
+{
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } kCases[] = {
+        {"", {}},
+        {"one\r\ntwo\n", {"one", "two"}},
+        {"one\ntwo", {"one", "two"}},              // the last line needs no line feed
+        {"\n\r\n", {"", ""}},                     // empty lines stay
+        {"a\rb\r", {"a\rb"}},                     // only the CR before the end goes
+        {std::string("x\0y\n", 4), {std::string("x\0y", 3)}},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(SplitFileLines(std::vector<uint8_t>(c.text.begin(), c.text.end())), c.lines) << c.text;
+}
+
 }  // namespace
