@@ -595,12 +595,16 @@ int CPlayer::BeginMove()
         m_bCurFrame = 0;
         m_dwAnimationStart = g_dwFrameTime;
     }
-    const CharacterKindInfo* pKind = g_pConfig ? g_pConfig->GetCharacterKindInfo(m_bKind) : nullptr;
-    if (pKind) {
-        const int nIndex = std::max(0, int(pKind->byStepTimeIndex) - (IsRunning() ? 2 : 0));
-        if (const int nTime = g_pConfig->GetCharacterStepTime(nIndex); nTime > 0) m_fStepTime = float(nTime);
-    }
+    UpdateStepTime(&m_fStepTime);
     return 1;
+}
+
+void CPlayer::UpdateStepTime(float* pfStepTime) const
+{
+    const CharacterKindInfo* pKind = g_pConfig ? g_pConfig->GetCharacterKindInfo(m_bKind) : nullptr;
+    if (!pKind) return;
+    const int nIndex = std::max(0, int(pKind->byStepTimeIndex) - (IsRunning() ? 2 : 0));
+    if (const int nTime = g_pConfig->GetCharacterStepTime(nIndex); nTime > 0) *pfStepTime = float(nTime);
 }
 
 int CPlayer::Attack(uint32_t dwTargetId, uint8_t bTargetKind, int nAction, int nSkill, int nLevel, int bForce)

@@ -105,6 +105,9 @@ public:
     bool IsDead() const { return (m_wState & GOSTATE_DEAD) != 0; }
     bool IsInBattle() const { return (m_wState & GOSTATE_BATTLE) != 0; }
     bool IsRunning() const { return (m_wState & GOSTATE_RUNNING) != 0; }
+    // The step time of this character's kind, two steps quicker while running, into *pfStepTime;
+    // left as it is when the kind or its time is unknown.
+    void UpdateStepTime(float* pfStepTime) const;
 
     // Applies a whole status word from the server; the mask, or 0 when refused.
     uint32_t SetStatusFlags(uint32_t dwMask);

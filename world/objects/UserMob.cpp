@@ -335,11 +335,7 @@ int CUserMob::BeginMove()
     if (m_wAnimationId > 9) m_wAnimationId = MONSTER_MOTION_IDLE;
     if (IsDead() || m_wAnimationId == MONSTER_MOTION_DEATH) return 0;
     StartWalkMotion(*this);
-    const CharacterKindInfo* pKind = g_pConfig && m_pOwner ? g_pConfig->GetCharacterKindInfo(m_pOwner->m_bKind) : nullptr;
-    if (pKind) {
-        const int nIndex = std::max(0, int(pKind->byStepTimeIndex) - (m_pOwner->IsRunning() ? 2 : 0));
-        if (const int nTime = g_pConfig->GetCharacterStepTime(nIndex); nTime > 0) m_fStepTime = float(nTime);
-    }
+    if (m_pOwner) m_pOwner->UpdateStepTime(&m_fStepTime);
     return 1;
 }
 
