@@ -1,8 +1,10 @@
 #include "ui/UIQuickSlot.h"
 
+#include "platform/ddraw.h"
 #include "platform/profile.h"
 #include "shell/audio/SoundManager.h"
 #include "shell/core/log.h"
+#include "shell/gfx/Graphics.h"
 #include "ui/HeldItem.h"
 #include "ui/UIItemUse.h"
 #include "ui/UITextDC.h"
@@ -24,6 +26,7 @@ constexpr RECT PAGE_SWITCH_RECT = {290, 0, 18, 34};
 constexpr int PAGE_SWITCH_SHAPE = 9;
 constexpr int PAGE_SOUND = 7;
 constexpr int SKILL_MOTION = 9;
+constexpr int SKILL_ICON_INSET = 3, SKILL_ICON_SIZE = 28;
 constexpr COLORREF SLOT_TEXT_COLOR = RGB(255, 255, 255);
 
 void LogError(int nCode)
@@ -278,6 +281,18 @@ CItem* CUIQuickSlot::SlotItem(int nSlot, bool* pbHeld)
     return nullptr;
 }
 
+// The skill's 50 x 50 cell of the skill book's colour sheet, scaled into the slot's 28 x 28 square.
+void CUIQuickSlot::RenderSkillIcon(int nSkill, const RECT& rcSlot)
+{
+    IDirectDrawSurface7* pSheet = g_pUIWndMng ? g_pUIWndMng->m_SkillMagic.GetColorIcons() : nullptr;
+    IDirectDrawSurface7* pBack = g_pGraphics ? g_pGraphics->GetBackBuffer() : nullptr;
+    if (!pSheet || !pBack) return;
+    RECT src = SkillIconCell(nSkill);
+    RECT dst = {rcSlot.left + SKILL_ICON_INSET, rcSlot.top + SKILL_ICON_INSET, rcSlot.left + SKILL_ICON_INSET + SKILL_ICON_SIZE,
+                rcSlot.top + SKILL_ICON_INSET + SKILL_ICON_SIZE};
+    pBack->Blt(&dst, pSheet, &src, DDBLT_WAIT, nullptr);
+}
+
 void CUIQuickSlot::RenderSlotIcons()
 {
     for (int i = 0; i < QUICK_SLOT_COUNT; ++i) {
@@ -285,8 +300,8 @@ void CUIQuickSlot::RenderSlotIcons()
         QuickSlotRecord& r = m_aSlots[s];
         const RECT& rc = m_aButtons[i].m_rcAbsolute;
         if (r.nType == QUICK_SKILL) {
-            // The icon comes from the skill book's colour sheet once it has one.
             if (!IsSkillLearned(r.nIndex)) r = QuickSlotRecord{};
+            else RenderSkillIcon(r.nIndex, rc);
         } else if (r.nType == QUICK_ITEM) {
             bool bHeld = false;
             if (CItem* pItem = SlotItem(s, &bHeld))

@@ -74,6 +74,7 @@ private:
     // inventory's consumable; null (and the slot emptied) for anything else.
     CItem* SlotItem(int nSlot, bool* pbHeld);
     void RenderSlotIcons();
+    void RenderSkillIcon(int nSkill, const RECT& rcSlot);
     void RenderSlotTexts();
     void RenderSlotTooltip();
 };

@@ -3,6 +3,7 @@
 
 #include "shell/config/messagetable.h"
 #include "tests/ui/ui_device_fixture.h"
+#include "tools/writers/book_map_images.h"
 #include "tools/writers/item_writers.h"
 #include "tools/writers/itemuse_sample.h"
 #include "tools/writers/skin_writer.h"
@@ -24,6 +25,7 @@ protected:
     {
         UIDeviceFixture::SetUp();
         ASSERT_TRUE(skinfile::WriteSampleSkins("."));
+        ASSERT_TRUE(WriteBookAndMapImages("."));  // the skill book's icon sheets
         itemfiles::Database db = itemfiles::SampleDatabase(7);
         itemusesample::AddUseItems(db);
         ASSERT_TRUE(itemfiles::WriteDatabase(m_Dir.Path(), db));
@@ -90,6 +92,10 @@ TEST_F(QuickSlotDeviceTest, SlotsShowTheirKeysCountsAndTheHoveredName)
     }
     const RECT& rcEmpty = bar.m_aButtons[6].m_rcAbsolute;  // clear of the tooltip
     EXPECT_EQ(CountWhite(px, {rcEmpty.left + 3, rcEmpty.top + 2, rcEmpty.left + 16, rcEmpty.top + 14}), 0);
+    // The skill's icon: the sheet's cell colour in the 28 x 28 square inside its slot, not beside it.
+    const RECT& rcSkill = bar.m_aButtons[3].m_rcAbsolute;
+    EXPECT_TRUE(Matches(At(px, rcSkill.left + 26, rcSkill.top + 26), SampleIconColour(3, false))) << "no skill icon";
+    EXPECT_FALSE(Matches(At(px, rcSkill.left + 32, rcSkill.top + 26), SampleIconColour(3, false)));
     // The hovered slot's name in a box above the mouse.
     EXPECT_GT(CountWhite(px, {rcFirst.left + 10, 0, rcFirst.left + 120, rcFirst.top + 10}), 10);
 }
