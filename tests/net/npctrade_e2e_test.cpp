@@ -68,19 +68,19 @@ TEST(NpcTradeEndToEnd, EveryTradeRequestIsAnswered)
         ASSERT_TRUE(waitFor(TSMSG_PERMIT_MOVE_FROM_BANK_TO_INVEN, 1));
 
         // Life for the level-0 weapon, then soul-stone outcomes: success, then a whispered break.
-        ASSERT_EQ(SendWeaponUpgradeMsg(40, 100, 46), 1);
+        ASSERT_EQ(SendWeaponUpgradeMsg(5, 100, 46), 1);
         ASSERT_TRUE(waitFor(TSMSG_WEAPON_UPGRADE_RESULT, 1));
-        ASSERT_EQ(SendWeaponUpgradeStoneMsg(42, 102, 47, 4), 1);
+        ASSERT_EQ(SendWeaponUpgradeStoneMsg(20, 102, 47, 4), 1);
         ASSERT_TRUE(waitFor(TSMSG_WEAPON_UPGRADE_STONE_RESULT, 1));
         EXPECT_EQ(Answers(road, TSMSG_WEAPON_UPGRADE_STONE_RESULT)[0], Payload(TSMSG_WEAPON_UPGRADE_STONE_RESULT, 0, {0, 8}));
         ASSERT_TRUE(Whisper("upgrade break"));
-        ASSERT_EQ(SendWeaponUpgradeStoneMsg(42, 102, 52, 5), 1);
+        ASSERT_EQ(SendWeaponUpgradeStoneMsg(20, 102, 52, 5), 1);
         ASSERT_TRUE(waitFor(TSMSG_WEAPON_UPGRADE_STONE_RESULT, 2));
         EXPECT_EQ(Answers(road, TSMSG_WEAPON_UPGRADE_STONE_RESULT)[1], Payload(TSMSG_WEAPON_UPGRADE_STONE_RESULT, 0, {0, 0}));
-        ASSERT_EQ(SendArmorUpgradeMsg(59, 1, 53, 6), 1);
+        ASSERT_EQ(SendArmorUpgradeMsg(88, 1, 53, 6), 1);
         ASSERT_TRUE(waitFor(TSMSG_ARMOR_UPGRADE_RESULT, 1));
 
-        ASSERT_EQ(SendExpToItemMsg(41, 101), 1);
+        ASSERT_EQ(SendExpToItemMsg(23, 101), 1);
         ASSERT_TRUE(waitFor(TSMSG_PERMIT_EXP_TO_ITEM, 1));
         ASSERT_EQ(SendStatReallocationMsg(1000), 1);
         ASSERT_TRUE(road.RunUntil([&] { return world.m_pValues && world.m_pValues->dwGold == 1000; }));

@@ -132,6 +132,14 @@ struct SCREEN {
         const size_t at = nOffset + size_t(nHeight - 1 - y) * nStride + size_t(x) * 3;
         return data[at] + data[at + 1] + data[at + 2];
     }
+    // The mean brightness (0-765) of a rectangle.
+    int MeanBrightness(int x0, int y0, int x1, int y1) const
+    {
+        long sum = 0, all = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++all) sum += Brightness(x, y);
+        return all ? int(sum / all) : 0;
+    }
     // The share of pixels of a rectangle brighter than a dark grey.
     double LitShare(int x0, int y0, int x1, int y1) const
     {

@@ -36,6 +36,7 @@ worldmsg::Bytes ValueAnswer(int16_t nCode, uint32_t v, int n, std::initializer_l
 worldmsg::Bytes U16Answer(int16_t nCode, uint32_t v, std::initializer_list<uint8_t> tail = {}) { return ValueAnswer(nCode, v, 2, tail); }
 worldmsg::Bytes U32Answer(int16_t nCode, uint32_t v, std::initializer_list<uint8_t> tail = {}) { return ValueAnswer(nCode, v, 4, tail); }
 
+// General items up to index 2 are gold to the client (it picks them up without a cell).
 bool IsGold(uint16_t wCode) { return (wCode & 7) == 3 && (wCode & 0xFFC0) <= 128; }
 
 }  // namespace
@@ -52,9 +53,9 @@ void CTestInventoryWorld::AddOwnItems(worldmsg::CharacterData& d, int nOwnX, int
         {30, {Code(3, 1), 5, 0}},  // ore
         {31, {Code(4, itemusesample::SCROLL), 2, 0}},  // teleport scrolls
         {50, {Code(0, 2), 1, 0}},  // a two-handed sword (2 x 4) on page 1
-        {60, {Code(0, 3), 1, 0}},  // a bow
-        {62, {Code(1, 230), 1, 0}},  // a set cloak
-        {63, {Code(2, 0), 1, 0}},  // a ring
+        {60, {Code(0, 3), 1, 0}},  // a bow (2 x 3)
+        {74, {Code(1, 230), 1, 0}},  // a set cloak (2 x 2)
+        {76, {Code(2, 0), 1, 0}},  // a ring
     };
     for (const auto& [nIndex, slot] : items) m_Own.inventory[nIndex] = slot;
     // The messy inventory: an ore inside the hide, which the client has to sort out.
@@ -81,8 +82,11 @@ CTestInventoryWorld::Next CTestInventoryWorld::TakeNext()
 
 bool CTestInventoryWorld::Whisper(const std::vector<uint8_t>& payload)
 {
-    if (payload.size() < 30) return false;
-    const std::string text = worldbytes::NameAt(payload, 29, payload.size());
+    const std::string text = worldbytes::WhisperText(payload);
+    if (text == "items") {
+        LogItems();
+        return true;
+    }
     const std::pair<const char*, Next> words[] = {{"refuse", Next::Refuse}, {"deny", Next::Deny},
                                                   {"invalid", Next::Invalid}, {"error", Next::Error},
                                                   {"silent", Next::Silent}};
@@ -95,16 +99,49 @@ bool CTestInventoryWorld::Whisper(const std::vector<uint8_t>& payload)
     return false;
 }
 
+void CTestInventoryWorld::LogItems()
+{
+    std::string line = "INVENTORY items";
+    auto add = [&](const char* pszWhere, int nAt, const Slot& slot) {
+        line += std::string(" ") + pszWhere + std::to_string(nAt) + ":" + std::to_string(slot.wCode) + "x" +
+                std::to_string(slot.byCount);
+    };
+    for (const auto& [nIndex, slot] : m_Own.inventory) add("", nIndex, slot);
+    for (const auto& [nSlot, slot] : m_Own.equipment) add("e", nSlot, slot);
+    if (m_Own.buffer) add("", BUFFER, *m_Own.buffer);
+    m_log(line);
+}
+
 void CTestInventoryWorld::Drop(const Slot& slot, const SendFn& send)
 {
     const uint16_t wId = m_wNextGround++;
     m_Ground.push_back({wId, slot});
+    // Beside the own character's start, not under it, where a click finds the item rather than
+    // the character.
+    const int nX = m_nOwnX - 1, nY = m_nOwnY + 1;
     if (IsGold(slot.wCode)) {
-        send(worldmsg::Bundle({worldmsg::MoneyDrop(wId, slot.byCount, m_nOwnX, m_nOwnY + 1)}));
+        send(worldmsg::Bundle({worldmsg::MoneyDrop(wId, slot.byCount, nX, nY)}));
         return;
     }
-    worldmsg::Bytes sub = {11, 0, 25};
-    for (const uint32_t v : {uint32_t(wId), uint32_t(slot.wCode), uint32_t(m_nOwnX), uint32_t(m_nOwnY + 1)}) Put(sub, v, 2);
+    // Counted items keep their count on the ground: potions and general items by their drop records.
+    const int nCategory = slot.wCode & 7;
+    if (nCategory == 3) {
+        send(worldmsg::Bundle({worldmsg::ItemDrop(wId, uint8_t(slot.wCode >> 6), slot.byCount, nX, nY)}));
+        return;
+    }
+    worldmsg::Bytes sub = {11, 0};
+    if (nCategory == 4) {
+        sub.push_back(30);
+        Put(sub, wId, 2);
+        Put(sub, uint32_t(slot.wCode >> 6), 1);
+        Put(sub, slot.byCount, 1);
+    } else {
+        sub.push_back(25);
+        Put(sub, wId, 2);
+        Put(sub, slot.wCode, 2);
+    }
+    Put(sub, uint32_t(nX), 2);
+    Put(sub, uint32_t(nY), 2);
     send(worldmsg::Bundle({sub}));
 }
 

@@ -4,8 +4,8 @@
 // checked against. It answers the moves, merges, equipment changes, drops and pick-ups with their
 // permits and logs BAD for a request that does not fit the model. Whispers change the next answer:
 // "refuse", "deny" and "invalid" refuse the next pick-up, "error" answers the next request with
-// the item error, "silent" leaves it unanswered. With --messy-inventory one item overlaps another,
-// so the client sorts and the server checks the sort's moves.
+// the item error, "silent" leaves it unanswered; "items" logs the model. With --messy-inventory one
+// item overlaps another, so the client sorts and the server checks the sort's moves.
 
 #include "tools/test-server/world_npc.h"
 #include "tools/writers/worldmsg_writer.h"
@@ -46,6 +46,8 @@ private:
     // The answer to give now; Permit unless a whisper chose another for this request.
     Next TakeNext();
     void Bad(const std::string& what);
+    // One line with the whole model: "INVENTORY items <index>:<code>x<count> ... e<slot>:<code>x<count> ...".
+    void LogItems();
     void PickUp(int16_t nCode, const std::vector<uint8_t>& payload, const SendFn& send, bool* pbHandled);
     void Drop(const Slot& slot, const SendFn& send);
     void Sort(const std::vector<uint8_t>& payload);

@@ -35,16 +35,18 @@ void CTestNpcWorld::AddOwnItems(const std::string& account, worldmsg::CharacterD
 {
     using namespace npcsample;
     m_Account = account;
+    // Placed around the inventory world's items so that no two overlap and each fits its page
+    // (6 x 8 cells; the weapons are 1 x 3, the armour 2 x 2): the client keeps the layout as sent.
     m_Inventory = {
-        {40, {Code(0, FIRST_WEAPON), 1, 0}},                      // to be given life
-        {41, {Code(0, FIRST_WEAPON + 1), 1, LIFE | Level(6)}},    // raised by experience
-        {42, {Code(0, FIRST_WEAPON + 2), 1, LIFE | Level(7)}},    // raised with a soul rock
+        {5, {Code(0, FIRST_WEAPON), 1, 0}},                       // to be given life
+        {23, {Code(0, FIRST_WEAPON + 1), 1, LIFE | Level(6)}},    // raised by experience
+        {20, {Code(0, FIRST_WEAPON + 2), 1, LIFE | Level(7)}},    // raised with a soul rock
         {46, {Code(3, LIFE_MATERIAL), 5, 0}},
         {47, {Code(3, LIFE_MATERIAL + 1), 3, 0}},
         {52, {Code(3, LIFE_MATERIAL + 2), 3, 0}},
         {53, {Code(3, LIFE_MATERIAL + 3), 3, 0}},
         {58, {Code(4, BASIC_CONSUMABLE), 10, 0}},
-        {59, {Code(1, 1), 1, 0}},
+        {88, {Code(1, 1), 1, 0}},
     };
     d.withItems = true;
     for (const auto& [nIndex, slot] : m_Inventory) AddToList(d.items, nIndex, slot);
@@ -61,8 +63,7 @@ void CTestNpcWorld::AddNpcs(std::vector<worldmsg::Bytes>& subs)
 
 bool CTestNpcWorld::Whisper(const std::vector<uint8_t>& payload)
 {
-    if (payload.size() < 30) return false;
-    const std::string text = worldbytes::NameAt(payload, 29, payload.size());
+    const std::string text = worldbytes::WhisperText(payload);
     if (text == "itemerror") m_bItemError = true;
     else if (text == "upgrade same") m_eNext = Outcome::Same;
     else if (text == "upgrade down") m_eNext = Outcome::Down;
