@@ -70,11 +70,11 @@ TEST(NpcTradeEndToEnd, EveryTradeRequestIsAnswered)
         // Life for the level-0 weapon, then soul-stone outcomes: success, then a whispered break.
         ASSERT_EQ(SendWeaponUpgradeMsg(5, 100, 46), 1);
         ASSERT_TRUE(waitFor(TSMSG_WEAPON_UPGRADE_RESULT, 1));
-        ASSERT_EQ(SendWeaponUpgradeStoneMsg(20, 102, 47, 4), 1);
+        ASSERT_EQ(SendWeaponUpgradeStoneMsg(26, 102, 47, 4), 1);
         ASSERT_TRUE(waitFor(TSMSG_WEAPON_UPGRADE_STONE_RESULT, 1));
         EXPECT_EQ(Answers(road, TSMSG_WEAPON_UPGRADE_STONE_RESULT)[0], Payload(TSMSG_WEAPON_UPGRADE_STONE_RESULT, 0, {0, 8}));
         ASSERT_TRUE(Whisper("upgrade break"));
-        ASSERT_EQ(SendWeaponUpgradeStoneMsg(20, 102, 52, 5), 1);
+        ASSERT_EQ(SendWeaponUpgradeStoneMsg(26, 102, 52, 5), 1);
         ASSERT_TRUE(waitFor(TSMSG_WEAPON_UPGRADE_STONE_RESULT, 2));
         EXPECT_EQ(Answers(road, TSMSG_WEAPON_UPGRADE_STONE_RESULT)[1], Payload(TSMSG_WEAPON_UPGRADE_STONE_RESULT, 0, {0, 0}));
         ASSERT_EQ(SendArmorUpgradeMsg(88, 1, 53, 6), 1);

@@ -21,8 +21,8 @@ constexpr int CELL = 32, COLUMNS = 6, CELLS_PER_PAGE = 48;
 constexpr POINT WEAPON_SLOT = {WINDOW_X + (19 + 84) / 2, WINDOW_Y + (110 + 239) / 2};
 
 // The test server's sample: potions 20 and 15 at 0 and 1, four mana potions at 12, the sword
-// (1 x 3) worn in slot 6; cells 7, 13 and 19 are free, and cell 2 is the first free one.
-constexpr int POTIONS_20 = 0, POTIONS_15 = 1, MANA = 12, FREE_COLUMN_TOP = 7, FIRST_FREE = 2;
+// (1 x 3) worn in slot 6; cells 22, 28 and 34 are free, and cell 2 is the first free one.
+constexpr int POTIONS_20 = 0, POTIONS_15 = 1, MANA = 12, FREE_COLUMN_TOP = 22, FIRST_FREE = 2;
 
 POINT CellCentre(int nIndex)
 {

@@ -35,12 +35,12 @@ void CTestNpcWorld::AddOwnItems(const std::string& account, worldmsg::CharacterD
 {
     using namespace npcsample;
     m_Account = account;
-    // Placed around the inventory world's items so that no two overlap and each fits its page
-    // (6 x 8 cells; the weapons are 1 x 3, the armour 2 x 2): the client keeps the layout as sent.
+    // Placed around the other worlds' items so that no two overlap and each fits its page (6 x 8
+    // cells; the weapons are 1 x 3, the armour 2 x 2): the client keeps the layout as sent.
     m_Inventory = {
         {5, {Code(0, FIRST_WEAPON), 1, 0}},                       // to be given life
         {23, {Code(0, FIRST_WEAPON + 1), 1, LIFE | Level(6)}},    // raised by experience
-        {20, {Code(0, FIRST_WEAPON + 2), 1, LIFE | Level(7)}},    // raised with a soul rock
+        {26, {Code(0, FIRST_WEAPON + 2), 1, LIFE | Level(7)}},    // raised with a soul rock
         {46, {Code(3, LIFE_MATERIAL), 5, 0}},
         {47, {Code(3, LIFE_MATERIAL + 1), 3, 0}},
         {52, {Code(3, LIFE_MATERIAL + 2), 3, 0}},
