@@ -3,6 +3,7 @@
 #include "platform/d3ddevice.h"
 #include "shell/core/log.h"
 #include "shell/gfx/Graphics.h"
+#include "ui/ItemWindowHelpers.h"
 #include "ui/UITextDC.h"
 #include "ui/UIWndMng.h"
 #include "world/objects/Player.h"
@@ -265,16 +266,7 @@ void CUIItemGrid::RenderItems()
 
 void CUIItemGrid::RenderTooltip(int nFlags)
 {
-    if (!m_pHovered || !g_pUIWndMng) return;
-    CUIInventory& inventory = g_pUIWndMng->m_Inventory;
-    CItem* pSaved = inventory.m_pHovered;
-    int anSaved[4];
-    std::copy(std::begin(inventory.m_anAnchor), std::end(inventory.m_anAnchor), anSaved);
-    inventory.m_pHovered = m_pHovered;
-    std::copy(std::begin(m_anAnchor), std::end(m_anAnchor), inventory.m_anAnchor);
-    inventory.BuildItemDescription(nFlags);
-    inventory.m_pHovered = pSaved;
-    std::copy(std::begin(anSaved), std::end(anSaved), inventory.m_anAnchor);
+    DescribeItemAt(m_pHovered, m_anAnchor, nFlags);
 }
 
 void CUIItemGrid::OnMoved(CUIWnd*, int, int) { m_rcGrid = m_rcAbsolute; }

@@ -20,9 +20,9 @@ constexpr int WINDOW_X = 583, WINDOW_Y = 372, GRID_X = WINDOW_X + 230, GRID_Y = 
 constexpr int CELL = 32, COLUMNS = 6, CELLS_PER_PAGE = 48;
 constexpr POINT WEAPON_SLOT = {WINDOW_X + (19 + 84) / 2, WINDOW_Y + (110 + 239) / 2};
 
-// The test server's sample: potions 20 and 15 at 0 and 1, four mana potions at 12, the sword
-// (1 x 3) worn in slot 6; cells 22, 28 and 34 are free, and cell 2 is the first free one.
-constexpr int POTIONS_20 = 0, POTIONS_15 = 1, MANA = 12, FREE_COLUMN_TOP = 22, FIRST_FREE = 2;
+// The test server's sample: potions 20 and 15 at 0 and 1, four mana potions at 12 and three more
+// at 19, the sword (1 x 3) worn in slot 6; cells 22, 28 and 34 are free.
+constexpr int POTIONS_20 = 0, POTIONS_15 = 1, MANA = 12, MANA_STACK = 19, FREE_COLUMN_TOP = 22;
 
 POINT CellCentre(int nIndex)
 {
@@ -35,6 +35,15 @@ POINT CellCentre(int nIndex)
 // bright, the sword is black.
 int IconBrightness(const SCREEN& screen, POINT at) { return screen.MeanBrightness(at.x - 4, at.y - 4, at.x + 4, at.y + 4); }
 constexpr int BRIGHT_ICON = 400, BLACK_ICON = 60;
+
+// Whether the count drawn over an icon's upper left changed between two screens.
+bool CountRedrawn(const SCREEN& before, const SCREEN& after, POINT c)
+{
+    int nChanged = 0;
+    for (int y = c.y - 16; y < c.y - 4; ++y)
+        for (int x = c.x - 16; x < c.x + 4; ++x) nChanged += std::abs(after.Brightness(x, y) - before.Brightness(x, y)) > 150;
+    return nChanged > 5;
+}
 
 // Where a point of the ground shows while the own character stands at (3, 4).
 POINT GroundPoint(int nX, int nY)
@@ -84,12 +93,8 @@ TEST(InventoryEndToEnd, StacksMergeTheSwordComesOffAndOnAndPotionsAreDroppedAndP
     ASSERT_TRUE(s.Shot("inventory_merged.bmp"));
     // The counts are drawn over the icons' upper left: "20" became "30" and "15" became " 5".
     for (int nIndex : {POTIONS_20, POTIONS_15}) {
-        const POINT c = CellCentre(nIndex);
-        int nChanged = 0;
-        for (int y = c.y - 16; y < c.y - 4; ++y)
-            for (int x = c.x - 16; x < c.x + 4; ++x) nChanged += std::abs(s.Screen().Brightness(x, y) - before.Brightness(x, y)) > 150;
-        EXPECT_GT(nChanged, 5) << "the count of cell " << nIndex << " was not redrawn";
-        EXPECT_GT(IconBrightness(s.Screen(), c), BRIGHT_ICON) << "cell " << nIndex;
+        EXPECT_TRUE(CountRedrawn(before, s.Screen(), CellCentre(nIndex))) << "the count of cell " << nIndex;
+        EXPECT_GT(IconBrightness(s.Screen(), CellCentre(nIndex)), BRIGHT_ICON) << "cell " << nIndex;
     }
     EXPECT_NE(ServerItems(s).find(" 0:4x30 1:4x5 "), std::string::npos);
 
@@ -117,23 +122,30 @@ TEST(InventoryEndToEnd, StacksMergeTheSwordComesOffAndOnAndPotionsAreDroppedAndP
     EXPECT_NE(ServerItems(s).find(" e6:64x1 "), std::string::npos);
 
     // The mana potions onto the ground beside the window: their permit, the item on the ground
-    // beside the own character; a click on it picks it up into the first free cell.
+    // beside the own character; a click on it picks it up onto the other mana stack.
     ClickAt(s, CellCentre(MANA));
     s.Click(300, 600);
     EXPECT_TRUE(s.WaitLine("INVENTORY 1287 1 " + std::to_string(MANA))) << "no drop request";
     EXPECT_TRUE(s.WaitLine("SEND game TSMSG_PERMIT_ITEM_TO_FIELD")) << "no drop permit";
     s.Pause(800);
     ASSERT_TRUE(s.Shot("inventory_dropped.bmp"));
+    const SCREEN dropped = s.Screen();
     EXPECT_LT(IconBrightness(s.Screen(), CellCentre(MANA)), BRIGHT_ICON) << "the potions are still in the grid";
+    // A walker passing over the item or a slow frame takes the click: a player clicks again.
     const POINT ground = GroundPoint(2, 5);
-    ClickAt(s, ground);
-    EXPECT_TRUE(s.WaitLine("INVENTORY picked up 7000 into " + std::to_string(FIRST_FREE), 15000))
-        << "no pick-up (clicked at " << ground.x << "," << ground.y << ")";
-    EXPECT_TRUE(s.WaitLine("SEND game TSMSG_ITEM_PERMIT_FROM_FIELD_TO_INVEN")) << "no pick-up permit";
+    bool bPicked = false;
+    for (int nTry = 0; nTry < 4 && !bPicked; ++nTry) {
+        s.Move(int(ground.x) + 40, int(ground.y) - 40);
+        ClickAt(s, ground);
+        bPicked = s.WaitLine("INVENTORY picked up 7000 into " + std::to_string(MANA_STACK), 5000);
+    }
+    EXPECT_TRUE(bPicked) << "no pick-up (clicked at " << ground.x << "," << ground.y << ")";
+    EXPECT_TRUE(s.WaitLine("SEND game TSMSG_STACK_ITEM_PERMIT_FROM_FIELD_TO_INVEN")) << "no pick-up permit";
     s.Pause(800);
     ASSERT_TRUE(s.Shot("inventory_picked_up.bmp"));
-    EXPECT_GT(IconBrightness(s.Screen(), CellCentre(FIRST_FREE)), BRIGHT_ICON) << "the potions are not back in the grid";
-    EXPECT_NE(ServerItems(s).find(" 2:68x4 "), std::string::npos);
+    EXPECT_TRUE(CountRedrawn(dropped, s.Screen(), CellCentre(MANA_STACK))) << "the stack's count did not change";
+    EXPECT_LT(IconBrightness(s.Screen(), CellCentre(MANA)), BRIGHT_ICON) << "the potions came back to their old cell";
+    EXPECT_NE(ServerItems(s).find(" 19:196x7 "), std::string::npos);
 
     EXPECT_TRUE(s.NoBadLines());
     EXPECT_TRUE(s.Quit());
