@@ -47,19 +47,21 @@ TEST(WorldSceneEndToEnd, AlphaEntersTheFieldWalksAndFellsAMonster)
     s.Pause(500);
     ASSERT_TRUE(s.Shot("world_after_fight.bmp"));
 
-    // A click on open ground beside the own character walks (toward the pointer while held). On a
-    // loaded machine a frame can pass without the pointer's pick, and the last strike's motion can
-    // still run when the press comes: the press then aims at the old cell and the walk is refused,
-    // as a player's would be; such a player clicks again, and so does the test (at most three times).
+    // A click on open ground beside the own character walks (toward the pointer while held). The
+    // server's walkers pass near the spawn, and a press on one aims at that player instead of the
+    // ground; on a loaded machine a frame can also pass without the pointer's pick, or the last
+    // strike's motion still runs when the press comes. A player then clicks again elsewhere, and so
+    // does the test (three spots of open ground).
     const int nMoves = s.CountLines("RECV game TSMSG_MOVE ok");
+    const POINT spots[] = {{300, 600}, {180, 540}, {440, 660}};
     bool bWalked = false;
-    for (int nTry = 0; nTry < 3 && !bWalked; ++nTry) {
-        s.Move(300, 600);
+    for (const POINT& p : spots) {
+        s.Move(p.x, p.y);
         s.Pause(1000);
-        s.Press(300, 600);
+        s.Press(p.x, p.y);
         s.Pause(1500);
-        s.Release(300, 600);
-        bWalked = s.WaitCount("RECV game TSMSG_MOVE ok", nMoves + 1, 5000);
+        s.Release(p.x, p.y);
+        if ((bWalked = s.WaitCount("RECV game TSMSG_MOVE ok", nMoves + 1, 5000))) break;
     }
     EXPECT_TRUE(bWalked) << "no walk on the ground";
     ASSERT_TRUE(s.Shot("world_walked.bmp"));
