@@ -375,6 +375,10 @@ TEST_F(RoomWindows, ChatRoomResizesFromItsBottomLeftCornerAndLaysOutItsControls)
     EXPECT_EQ(c.Width(), ROOM_MIN_WIDTH);
     EXPECT_EQ(c.Height(), ROOM_MIN_HEIGHT);
     EXPECT_EQ(c.m_rcAbsolute.bottom, nBottom);
+    // Shrunk and grown back, the skin and the log are as they were.
+    c.ResizeTo(w, h);
+    EXPECT_EQ(c.m_Log.Width(), nLogWidth + dx);
+    EXPECT_EQ(c.m_Log.Height(), nLogHeight + dy);
 }
 
 TEST_F(RoomWindows, ChatRoomLogScrollsThreeLinesAStepAndItsThumbKeepsTenPixels)
