@@ -53,6 +53,18 @@ int MemberRow(const std::vector<std::string>& members, const std::string& name)
 
 constexpr int VK_G = 'G';
 
+// The NPC dialog's first menu button (the sample skin's cyan) covers its place: the dialog is open.
+bool MenuButtonShows(const SCREEN& screen)
+{
+    int nCyan = 0, nAll = 0;
+    for (int y = NPC_DIALOG.Y(175); y < NPC_DIALOG.Y(200); ++y)
+        for (int x = NPC_DIALOG.X(50); x < NPC_DIALOG.X(180); ++x, ++nAll) {
+            const size_t at = screen.nOffset + size_t(screen.nHeight - 1 - y) * screen.nStride + size_t(x) * 3;
+            nCyan += screen.data[at] > 150 && screen.data[at + 1] > 150 && screen.data[at + 2] < 120;
+        }
+    return nAll && nCyan * 10 > nAll * 8;
+}
+
 // A world object clicked after the pointer rested on it (the pick follows the pointer a frame late).
 void ClickInWorld(CClientSession& s, POINT at)
 {
@@ -89,8 +101,15 @@ TEST(GuildEndToEnd, BetaFoundsAGuildKicksAndInvitesAPeerAndSendsANotice)
     // The guild manager's first choice opens the foundation dialog; the name typed, then 신청.
     // The manager stands under the minimap, which M steps through its three views and hides.
     for (int i = 0; i < 3; ++i) s.Key('M');
-    ClickInWorld(s, FieldPoint(6, 2, 60.0f));
-    ASSERT_TRUE(s.Shot("guild_npc_dialog.bmp"));
+    // A walker passing in front of the manager, or a late frame on a loaded machine, can take the
+    // click; a player clicks again, and so does the test, until the dialog shows.
+    bool bDialog = false;
+    for (int nTry = 0; nTry < 3 && !bDialog; ++nTry) {
+        ClickInWorld(s, FieldPoint(6, 2, 60.0f));
+        ASSERT_TRUE(s.Shot("guild_npc_dialog.bmp"));
+        bDialog = MenuButtonShows(s.Screen());
+    }
+    ASSERT_TRUE(bDialog) << "the guild manager's dialog did not open";
     s.Click(NPC_DIALOG.X(44 + 72), NPC_DIALOG.Y(169 + 18));
     s.Pause(800);
     s.Click(FOUNDATION.X(57 + 50), FOUNDATION.Y(56 + 9));
