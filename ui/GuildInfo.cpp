@@ -103,3 +103,14 @@ void GuildSystemLine(const char* pszText, COLORREF crColor)
 }
 
 void GuildRefusal(const char* pszText) { GuildLine(pszText, GUILD_COLOR_REFUSAL); }
+
+void DrawGuildFrame(HDC hDC, const RECT& rc)
+{
+    const HBRUSH hRed = CreateSolidBrush(GUILD_COLOR_REFUSAL);
+    const RECT sides[4] = {{rc.left, rc.top, rc.right, rc.top + 1},
+                           {rc.left, rc.bottom - 1, rc.right, rc.bottom},
+                           {rc.left, rc.top, rc.left + 1, rc.bottom},
+                           {rc.right - 1, rc.top, rc.right, rc.bottom}};
+    for (const RECT& side : sides) FillRect(hDC, &side, hRed);
+    DeleteObject(hRed);
+}

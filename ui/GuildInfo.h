@@ -3,6 +3,7 @@
 // ranks with their member limits and rank-up requirements, role names by rank, permissions by
 // role, home towns, rank colours; the own guild block and the invitation in progress.
 
+#include "platform/gdi.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -84,3 +85,6 @@ void GuildLine(const char* pszText, COLORREF crColor, int bBoth = 1);
 void GuildSystemLine(const char* pszText, COLORREF crColor);
 // A refusal in red on both channels.
 void GuildRefusal(const char* pszText);
+
+// The one-pixel red frame of a selected member row or role cell.
+void DrawGuildFrame(HDC hDC, const RECT& rc);

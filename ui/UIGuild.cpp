@@ -60,17 +60,6 @@ void FocusMain()
     if (const HWND hMain = GetUIMainWindow()) SetFocus(hMain);
 }
 
-void DrawRedFrame(HDC hDC, const RECT& rc)
-{
-    const HBRUSH hRed = CreateSolidBrush(GUILD_COLOR_REFUSAL);
-    const RECT sides[4] = {{rc.left, rc.top, rc.right, rc.top + 1},
-                           {rc.left, rc.bottom - 1, rc.right, rc.bottom},
-                           {rc.left, rc.top, rc.left + 1, rc.bottom},
-                           {rc.right - 1, rc.top, rc.right, rc.bottom}};
-    for (const RECT& side : sides) FillRect(hDC, &side, hRed);
-    DeleteObject(hRed);
-}
-
 }  // namespace
 
 // ---- shared helpers ------------------------------------------------------------------------------
@@ -259,7 +248,7 @@ void CUIGuildMemberTab::Render()
     }
     if (m_nSelected >= 0 && m_nSelected < m_nVisibleRows) {
         const int nTop = m_rcAbsolute.top + 95 + GUILD_ROW_HEIGHT * m_nSelected;
-        DrawRedFrame(dc.Get(), RECT{m_rcAbsolute.left + 15, nTop, m_rcAbsolute.left + 322, nTop + 17});
+        DrawGuildFrame(dc.Get(), RECT{m_rcAbsolute.left + 15, nTop, m_rcAbsolute.left + 322, nTop + 17});
     }
 }
 

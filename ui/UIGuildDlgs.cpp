@@ -73,17 +73,6 @@ void Present(CUIWnd& wnd, const CUIWnd* pOn, bool bModal)
     if (bModal) g_pUIWndMng->SetModal(&wnd);
 }
 
-void DrawRoleFrame(HDC hDC, const RECT& rc)
-{
-    const HBRUSH hRed = CreateSolidBrush(GUILD_COLOR_REFUSAL);
-    const RECT sides[4] = {{rc.left, rc.top, rc.right, rc.top + 1},
-                           {rc.left, rc.bottom - 1, rc.right, rc.bottom},
-                           {rc.left, rc.top, rc.left + 1, rc.bottom},
-                           {rc.right - 1, rc.top, rc.right, rc.bottom}};
-    for (const RECT& side : sides) FillRect(hDC, &side, hRed);
-    DeleteObject(hRed);
-}
-
 // Both boxes drawn and answering, the pressed one focused.
 void ActivatePair(CUIEdit& focused, CUIEdit& other)
 {
@@ -280,7 +269,7 @@ void CUIGuildRole::Render()
         const int y = 67 + 17 * nRow++;
         for (int x : {10, 139}) DrawTextXY(dc.Get(), x, y, 102, 17, DT_CENTER | DT_VCENTER | DT_SINGLELINE, "%s", pszRole);
         const auto frame = [&](int x) {
-            DrawRoleFrame(dc.Get(), RECT{m_rcAbsolute.left + x, m_rcAbsolute.top + y, m_rcAbsolute.left + x + 102,
+            DrawGuildFrame(dc.Get(), RECT{m_rcAbsolute.left + x, m_rcAbsolute.top + y, m_rcAbsolute.left + x + 102,
                                          m_rcAbsolute.top + y + 17});
         };
         if (nRole == pMember->m_byRank) frame(10);
